@@ -1,0 +1,75 @@
+# The build flavours and options, declared in one place.
+#
+#   native  x86_64 plug-ins (.mexa64): unit tests, sanitizers, benchmarks
+#   i386    32-bit x86 plug-ins (.mexglx), the deliverable format: configure with
+#           -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake
+#   octave  GNU Octave plug-ins (.mex): built by octave/CMakeLists.txt with mkoctfile
+#
+# Options:
+#   NR_FORCE_GGEV   use the generalized eigenvalue drivers xGGEV even where xGEGV exist
+#   NR_SANITIZE     "" | address | thread   (address includes undefined)
+#   NR_BLAS_FLAVOUR reference | openblas-serial | openblas-pthread: the LAPACK/BLAS that the
+#                   stand-in host puts in the plug-ins' scope
+#   NR_WITH_OCTAVE  also build and test the Octave flavour
+#   NR_WITH_BENCH   build the benchmarks
+
+option(NR_FORCE_GGEV "Use xGGEV even where xGEGV exist" OFF)
+set(NR_SANITIZE "" CACHE STRING "Sanitizer: empty, address or thread")
+set(NR_BLAS_FLAVOUR "reference" CACHE STRING "reference, openblas-serial or openblas-pthread")
+option(NR_WITH_OCTAVE "Build and test the GNU Octave plug-ins" OFF)
+option(NR_WITH_BENCH "Build the benchmarks" OFF)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(NR_FLAVOUR i386)
+  set(NR_PLUGIN_SUFFIX ".mexglx")
+  set(NR_MULTIARCH i386-linux-gnu)
+else()
+  set(NR_FLAVOUR native)
+  set(NR_PLUGIN_SUFFIX ".mexa64")
+  set(NR_MULTIARCH x86_64-linux-gnu)
+endif()
+
+# The LAPACK and BLAS the stand-in host binds: a directory holding liblapack.so.3 and one
+# holding libblas.so.3, recorded as the run path of the further host library.
+if(NR_BLAS_FLAVOUR STREQUAL "reference")
+  set(NR_LAPACK_DIR /usr/lib/${NR_MULTIARCH}/lapack)
+  set(NR_BLAS_DIR /usr/lib/${NR_MULTIARCH}/blas)
+else()
+  set(NR_LAPACK_DIR /usr/lib/${NR_MULTIARCH}/${NR_BLAS_FLAVOUR})
+  set(NR_BLAS_DIR /usr/lib/${NR_MULTIARCH}/${NR_BLAS_FLAVOUR})
+endif()
+foreach(lib lapack:${NR_LAPACK_DIR} blas:${NR_BLAS_DIR})
+  string(REPLACE ":" ";" pair "${lib}")
+  list(GET pair 0 name)
+  list(GET pair 1 dir)
+  if(NOT EXISTS ${dir}/lib${name}.so.3)
+    message(FATAL_ERROR "lib${name}.so.3 not found in ${dir} (run scripts/install-deps.sh)")
+  endif()
+endforeach()
+set(NR_LAPACK_LIB ${NR_LAPACK_DIR}/liblapack.so.3)
+set(NR_BLAS_LIB ${NR_BLAS_DIR}/libblas.so.3)
+set(NR_LAPACK_DESCRIPTION "${NR_BLAS_FLAVOUR} LAPACK/BLAS (${NR_LAPACK_DIR}, ${NR_BLAS_DIR})")
+
+# Older generalized eigenvalue drivers present?
+include(CheckFunctionExists)
+set(CMAKE_REQUIRED_LIBRARIES ${NR_LAPACK_LIB} ${NR_BLAS_LIB})
+check_function_exists(dgegv_ NR_LAPACK_HAS_DGEGV)
+check_function_exists(zgegv_ NR_LAPACK_HAS_ZGEGV)
+unset(CMAKE_REQUIRED_LIBRARIES)
+if(NR_LAPACK_HAS_DGEGV AND NR_LAPACK_HAS_ZGEGV AND NOT NR_FORCE_GGEV)
+  set(NR_USE_GEGV ON)
+else()
+  set(NR_USE_GEGV OFF)
+endif()
+message(STATUS "flavour ${NR_FLAVOUR}; ${NR_LAPACK_DESCRIPTION}; xGEGV drivers: ${NR_USE_GEGV}")
+
+if(NR_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(NR_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+elseif(NOT NR_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "NR_SANITIZE must be empty, address or thread")
+endif()

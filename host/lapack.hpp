@@ -1,0 +1,149 @@
+// Every LAPACK and BLAS routine the system calls, with thin overloaded wrappers so that one
+// templated algorithm serves real (double) and complex (std::complex<double>) data.
+//
+// Calling convention: every argument by reference. Routines that take character flags get
+// the hidden character-length arguments after their last argument, each with the value 1:
+// a gfortran-built LAPACK may use that stack space, and passing it is harmless elsewhere.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+
+using cplx = std::complex<double>;
+using flen = std::size_t;  // hidden Fortran character length
+
+extern "C" {
+
+// Norms: largest entry magnitude ("M") and friends of a general matrix.
+double dlange_(const char* norm, const int* m, const int* n, const double* a, const int* lda,
+               double* work, flen);
+double zlange_(const char* norm, const int* m, const int* n, const cplx* a, const int* lda,
+               double* work, flen);
+double dznrm2_(const int* n, const cplx* x, const int* incx);
+
+// Level-1 BLAS: x := alpha*x, y := x, y := alpha*x + y, swaps and plane rotations.
+void dscal_(const int* n, const double* da, double* x, const int* incx);
+void zdscal_(const int* n, const double* da, cplx* x, const int* incx);
+void zscal_(const int* n, const cplx* za, cplx* x, const int* incx);
+void dcopy_(const int* n, const double* x, const int* incx, double* y, const int* incy);
+void zcopy_(const int* n, const cplx* x, const int* incx, cplx* y, const int* incy);
+void zaxpy_(const int* n, const cplx* za, const cplx* x, const int* incx, cplx* y,
+            const int* incy);
+void zswap_(const int* n, cplx* x, const int* incx, cplx* y, const int* incy);
+void zrot_(const int* n, cplx* x, const int* incx, cplx* y, const int* incy, const double* c,
+           const cplx* s);
+void zlartg_(const cplx* f, const cplx* g, double* c, cplx* s, cplx* r);
+
+// Level-2 BLAS: rank-one updates, matrix-vector products, triangular solves and products.
+void dger_(const int* m, const int* n, const double* alpha, const double* x, const int* incx,
+           const double* y, const int* incy, double* a, const int* lda);
+void zgeru_(const int* m, const int* n, const cplx* alpha, const cplx* x, const int* incx,
+            const cplx* y, const int* incy, cplx* a, const int* lda);
+void zgerc_(const int* m, const int* n, const cplx* alpha, const cplx* x, const int* incx,
+            const cplx* y, const int* incy, cplx* a, const int* lda);
+void zgemv_(const char* trans, const int* m, const int* n, const cplx* alpha, const cplx* a,
+            const int* lda, const cplx* x, const int* incx, const cplx* beta, cplx* y,
+            const int* incy, flen);
+void ztrsv_(const char* uplo, const char* trans, const char* diag, const int* n, const cplx* a,
+            const int* lda, cplx* x, const int* incx, flen, flen, flen);
+void ztrmv_(const char* uplo, const char* trans, const char* diag, const int* n, const cplx* a,
+            const int* lda, cplx* x, const int* incx, flen, flen, flen);
+
+// Level-3 BLAS: triangular matrix product and Hermitian rank-2k update.
+void ztrmm_(const char* side, const char* uplo, const char* transa, const char* diag,
+            const int* m, const int* n, const cplx* alpha, const cplx* a, const int* lda, cplx* b,
+            const int* ldb, flen, flen, flen, flen);
+void zher2k_(const char* uplo, const char* trans, const int* n, const int* k, const cplx* alpha,
+             const cplx* a, const int* lda, const cplx* b, const int* ldb, const double* beta,
+             cplx* c, const int* ldc, flen, flen);
+
+// Householder reflectors: generate H with H^H*(alpha; x) = (beta; 0), apply H from a side.
+void dlarfg_(const int* n, double* alpha, double* x, const int* incx, double* tau);
+void zlarfg_(const int* n, cplx* alpha, cplx* x, const int* incx, cplx* tau);
+void dlarfx_(const char* side, const int* m, const int* n, const double* v, const double* tau,
+             double* c, const int* ldc, double* work, flen);
+void zlarfx_(const char* side, const int* m, const int* n, const cplx* v, const cplx* tau,
+             cplx* c, const int* ldc, cplx* work, flen);
+
+// Factorisations and triangular systems: QR, and a triangular solve with a singularity test.
+void zgeqrf_(const int* m, const int* n, cplx* a, const int* lda, cplx* tau, cplx* work,
+             const int* lwork, int* info);
+void ztrtrs_(const char* uplo, const char* trans, const char* diag, const int* n,
+             const int* nrhs, const cplx* a, const int* lda, cplx* b, const int* ldb, int* info,
+             flen, flen, flen);
+
+// Eigenvalues of a general matrix.
+void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
+            double* wr, double* wi, double* vl, const int* ldvl, double* vr, const int* ldvr,
+            double* work, const int* lwork, int* info, flen, flen);
+void zgeev_(const char* jobvl, const char* jobvr, const int* n, cplx* a, const int* lda, cplx* w,
+            cplx* vl, const int* ldvl, cplx* vr, const int* ldvr, cplx* work, const int* lwork,
+            double* rwork, int* info, flen, flen);
+
+// Generalized eigenvalues of a pencil (A, B) as quotients alpha/beta: the older drivers
+// (xGEGV) and the ones that replaced them (xGGEV), with the same arguments.
+void dgegv_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
+            double* b, const int* ldb, double* alphar, double* alphai, double* beta, double* vl,
+            const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork,
+            int* info, flen, flen);
+void zgegv_(const char* jobvl, const char* jobvr, const int* n, cplx* a, const int* lda, cplx* b,
+            const int* ldb, cplx* alpha, cplx* beta, cplx* vl, const int* ldvl, cplx* vr,
+            const int* ldvr, cplx* work, const int* lwork, double* rwork, int* info, flen, flen);
+void dggev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
+            double* b, const int* ldb, double* alphar, double* alphai, double* beta, double* vl,
+            const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork,
+            int* info, flen, flen);
+void zggev_(const char* jobvl, const char* jobvr, const int* n, cplx* a, const int* lda, cplx* b,
+            const int* ldb, cplx* alpha, cplx* beta, cplx* vl, const int* ldvl, cplx* vr,
+            const int* ldvr, cplx* work, const int* lwork, double* rwork, int* info, flen, flen);
+
+}  // extern "C"
+
+// Overloads on the scalar type: one call site for the real and the complex path.
+namespace la {
+
+inline double lange(const char* norm, int m, int n, const double* a, int lda, double* work) {
+    return dlange_(norm, &m, &n, a, &lda, work, 1);
+}
+inline double lange(const char* norm, int m, int n, const cplx* a, int lda, double* work) {
+    return zlange_(norm, &m, &n, a, &lda, work, 1);
+}
+
+// x := da*x with a real da.
+inline void scal(int n, double da, double* x, int incx) { dscal_(&n, &da, x, &incx); }
+inline void scal(int n, double da, cplx* x, int incx) { zdscal_(&n, &da, x, &incx); }
+
+inline void copy(int n, const double* x, int incx, double* y, int incy) {
+    dcopy_(&n, x, &incx, y, &incy);
+}
+inline void copy(int n, const cplx* x, int incx, cplx* y, int incy) {
+    zcopy_(&n, x, &incx, y, &incy);
+}
+
+inline void larfg(int n, double* alpha, double* x, int incx, double* tau) {
+    dlarfg_(&n, alpha, x, &incx, tau);
+}
+inline void larfg(int n, cplx* alpha, cplx* x, int incx, cplx* tau) {
+    zlarfg_(&n, alpha, x, &incx, tau);
+}
+
+inline void larfx(const char* side, int m, int n, const double* v, double tau, double* c,
+                  int ldc, double* work) {
+    dlarfx_(side, &m, &n, v, &tau, c, &ldc, work, 1);
+}
+inline void larfx(const char* side, int m, int n, const cplx* v, cplx tau, cplx* c, int ldc,
+                  cplx* work) {
+    zlarfx_(side, &m, &n, v, &tau, c, &ldc, work, 1);
+}
+
+// A := A + alpha*x*y^T (y not conjugated).
+inline void geru(int m, int n, double alpha, const double* x, int incx, const double* y,
+                 int incy, double* a, int lda) {
+    dger_(&m, &n, &alpha, x, &incx, y, &incy, a, &lda);
+}
+inline void geru(int m, int n, cplx alpha, const cplx* x, int incx, const cplx* y, int incy,
+                 cplx* a, int lda) {
+    zgeru_(&m, &n, &alpha, x, &incx, y, &incy, a, &lda);
+}
+
+}  // namespace la

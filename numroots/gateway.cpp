@@ -1,0 +1,107 @@
+// numroots: zeros and gain of a single-input single-output system given as the bordered
+// matrix M = [d c; b A].  [z, k] = numroots(M, E, tol).
+//
+// Checks run in a fixed order before anything is allocated; then the gateway obtains all work
+// memory, runs the two computing phases on plain buffers and builds the results.
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "host/mex.hpp"
+#include "numroots/reduction.hpp"
+#include "support/host_matrix.hpp"
+
+namespace {
+
+bool isFullDouble(const mxArray* a) { return mxIsDouble(a) && !mxIsSparse(a); }
+
+// The largest bordered system whose buffers the 32-bit LAPACK indexing and this address
+// space can both reach: (n+1)^2 entries within INT_MAX, and their bytes within SIZE_MAX.
+bool systemFits(std::int64_t ld, bool isComplex) {
+    const std::uint64_t entries = static_cast<std::uint64_t>(ld) * static_cast<std::uint64_t>(ld);
+    if (entries > static_cast<std::uint64_t>(INT_MAX)) return false;
+    const std::uint64_t bytes = entries * (isComplex ? 16u : 8u);
+    return bytes <= static_cast<std::uint64_t>(SIZE_MAX);
+}
+
+template <class T>
+void computeZerosAndGain(const mxArray* M, int n, double tol, int nlhs, mxArray* plhs[]) {
+    constexpr bool isComplex = !std::is_same_v<T, double>;
+    constexpr std::size_t perEntry = sizeof(T) / 8;  // doubles per entry: 1 or 2
+    const std::size_t entries = static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(n + 1);
+
+    ReductionState<T> st;
+    st.n = n;
+    st.ld = n + 1;
+    st.origin = 0;
+    st.h = n;
+    st.tol = tol;
+    st.gain = cplx(1.0, 0.0);
+    st.lwork = workSize(n);
+    st.work = static_cast<T*>(mxCalloc(perEntry * static_cast<std::size_t>(st.lwork), 8));
+    if constexpr (isComplex) {
+        st.sys = packComplex(M, st.ld, st.ld);
+    } else {
+        st.sys = static_cast<double*>(mxCalloc(entries, 8));
+        std::memcpy(st.sys, mxGetPr(M), entries * sizeof(double));
+    }
+    st.eblock = static_cast<T*>(mxCalloc(perEntry * entries, 8));
+
+    deflateSystem(st);
+
+    mxArray* zeros = mxCreateDoubleMatrix(st.h, 1, mxCOMPLEX);
+    plhs[0] = zeros;
+    if (st.h > 0) reducedSystemZeros(st, mxGetPr(zeros), mxGetPi(zeros));
+
+    mxFree(st.sys);
+    mxFree(st.eblock);
+    mxFree(st.work);
+    mxFreeImagIfZero(zeros);
+
+    if (nlhs == 2) {
+        mxArray* gain = mxCreateDoubleMatrix(1, 1, mxCOMPLEX);
+        mxGetPr(gain)[0] = st.gain.real();
+        mxGetPi(gain)[0] = st.gain.imag();
+        plhs[1] = gain;
+        mxFreeImagIfZero(gain);
+    }
+}
+
+}  // namespace
+
+extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    if (nrhs != 3) mexErrMsgTxt("Three inputs required.");
+    if (nlhs > 2) mexErrMsgTxt("Too many outputs requested.");
+
+    const mxArray* M = prhs[0];
+    const std::int64_t m = static_cast<std::int64_t>(mxGetM(M));
+    const std::int64_t n = m - 1;
+    if (static_cast<std::int64_t>(mxGetN(M)) != m) mexErrMsgTxt("A matrix must be square.");
+
+    const mxArray* E = prhs[1];
+    if (!mxIsEmpty(E) && (static_cast<std::int64_t>(mxGetM(E)) != n ||
+                          static_cast<std::int64_t>(mxGetN(E)) != n))
+        mexErrMsgTxt("A and E must have the same size.");
+
+    // A NaN tolerance fails both ordered comparisons, so it is refused here as well.
+    const double tol = mxGetScalar(prhs[2]);
+    if (!(tol >= 0.0 && tol <= 1.0)) mexErrMsgTxt("Tolerances must be values between 0 and 1.");
+
+    // The entries of M and E are read as full arrays of doubles.
+    if (!isFullDouble(M)) mexErrMsgTxt("The system matrix must be a full matrix of doubles.");
+    if (!isFullDouble(E)) mexErrMsgTxt("The descriptor matrix must be a full matrix of doubles.");
+
+    const bool isComplex = mxIsComplex(M) || mxIsComplex(E);
+    if (!systemFits(m, isComplex)) mexErrMsgTxt("The system is too large for this host.");
+
+    if (!allEntriesFinite(M) || !allEntriesFinite(E))
+        mexErrMsgTxt("All matrices must have finite entries");
+
+    if (m == 0) mexErrMsgTxt("The system matrix must have at least one row.");
+
+    if (isComplex)
+        computeZerosAndGain<cplx>(M, static_cast<int>(n), tol, nlhs, plhs);
+    else
+        computeZerosAndGain<double>(M, static_cast<int>(n), tol, nlhs, plhs);
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, where they are missing.
+# Usage: scripts/install-deps.sh [base|i386|octave|bench|all]...   (default: all)
+set -euo pipefail
+
+want=("$@")
+[ ${#want[@]} -eq 0 ] && want=(all)
+
+base=(cmake make g++ gfortran pkg-config binutils libgtest-dev libbenchmark-dev
+      liblapack-dev libblas-dev valgrind clang libclang-rt-14-dev)
+i386=(g++-multilib liblapack-dev:i386 libblas-dev:i386 libgfortran5:i386 libc6-dbg:i386)
+octave=(octave liboctave-dev octave-control)
+bench=(libslicot-dev libopenblas0-serial libopenblas0-pthread gnuplot-nox)
+
+pkgs=()
+for w in "${want[@]}"; do
+  case "$w" in
+    base) pkgs+=("${base[@]}") ;;
+    i386) pkgs+=("${i386[@]}") ;;
+    octave) pkgs+=("${octave[@]}") ;;
+    bench) pkgs+=("${bench[@]}") ;;
+    all) pkgs+=("${base[@]}" "${i386[@]}" "${octave[@]}" "${bench[@]}") ;;
+    *) echo "install-deps: unknown group '$w'" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "install-deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  sudo=sudo
+fi
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+fi
+echo "install-deps: installing ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,92 @@
+// The stand-in host's MEX library: errors, console output, and calling a plug-in.
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "standin/internal.hpp"
+
+extern "C" {
+
+void mexErrMsgTxt(const char* message) { standin::detail::raise(message); }
+
+int mexPrintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (length < 0) {
+        va_end(again);
+        return length;
+    }
+    std::vector<char> text(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    if (!standin::detail::appendCapture(text.data(), static_cast<std::size_t>(length)))
+        std::fwrite(text.data(), 1, static_cast<std::size_t>(length), stdout);
+    return length;
+}
+
+}  // extern "C"
+
+namespace standin {
+
+Plugin::Plugin(const std::string& path) {
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) throw std::runtime_error(std::string("cannot load: ") + dlerror());
+    function_ = reinterpret_cast<MexFunction>(dlsym(handle_, "mexFunction"));
+    version_ = reinterpret_cast<MexVersion>(dlsym(handle_, "mexVersion"));
+    if (function_ == nullptr || version_ == nullptr) {
+        dlclose(handle_);
+        handle_ = nullptr;
+        throw std::runtime_error(path + " does not export mexFunction and mexVersion");
+    }
+}
+
+Plugin::~Plugin() {
+    if (handle_ != nullptr) dlclose(handle_);
+}
+
+CallResult::~CallResult() {
+    for (mxArray* a : outputs) mxDestroyArray(a);
+}
+
+CallResult::CallResult(CallResult&& o) noexcept
+    : ok(o.ok),
+      error(std::move(o.error)),
+      console(std::move(o.console)),
+      outputs(std::move(o.outputs)),
+      leakedBlocks(o.leakedBlocks) {
+    o.outputs.clear();
+}
+
+CallResult call(MexFunction fn, int nlhs, const std::vector<const mxArray*>& args) {
+    CallResult r;
+    r.outputs.assign(static_cast<std::size_t>(nlhs > 1 ? nlhs : 1), nullptr);
+    std::vector<const mxArray*> argv(args);
+    detail::beginCapture();
+    detail::beginCall();
+    try {
+        fn(nlhs, r.outputs.data(), static_cast<int>(argv.size()), argv.data());
+        r.ok = true;
+    } catch (const HostError& e) {
+        r.error = e.what();
+    }
+    std::vector<void*> left = detail::endCall();
+    r.console = detail::endCapture();
+    r.leakedBlocks = left.size();
+    detail::releaseBlocks(left);
+    if (!r.ok) {
+        // A failed call's results never reach the caller.
+        for (mxArray*& a : r.outputs) {
+            mxDestroyArray(a);
+            a = nullptr;
+        }
+    }
+    return r;
+}
+
+}  // namespace standin
