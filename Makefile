@@ -1,0 +1,68 @@
+# Front door. `make demo` builds everything and runs the plug-ins on the example systems;
+# `make test` builds every flavour and runs every test. Both install missing Debian packages.
+
+JOBS ?= $(shell nproc)
+BUILD ?= build
+CMAKE_FLAGS ?=
+
+.PHONY: all deps build native i386 octave ggev asan demo test test-native test-i386 \
+        test-octave test-ggev test-asan bench clean
+
+all: build
+
+deps:
+	bash scripts/install-deps.sh base i386 octave
+
+build: native i386 octave
+
+# configure-and-build NAME EXTRA-CMAKE-ARGS
+define flavour
+	cmake -S . -B $(BUILD)/$(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(2) $(CMAKE_FLAGS) > $(BUILD)/$(1).configure.log \
+	  || { cat $(BUILD)/$(1).configure.log; exit 1; }
+	cmake --build $(BUILD)/$(1) -j $(JOBS)
+endef
+
+native: deps
+	@mkdir -p $(BUILD)
+	$(call flavour,native,)
+
+i386: deps
+	@mkdir -p $(BUILD)
+	$(call flavour,i386,-DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake)
+
+octave: deps
+	@mkdir -p $(BUILD)
+	$(call flavour,octave,-DNR_WITH_OCTAVE=ON)
+
+# The native suite again with the newer generalized eigenvalue drivers forced.
+ggev: deps
+	@mkdir -p $(BUILD)
+	$(call flavour,ggev,-DNR_FORCE_GGEV=ON)
+
+# The native suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan: deps
+	@mkdir -p $(BUILD)
+	$(call flavour,asan,-DNR_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug)
+
+demo: native i386
+	bash scripts/demo.sh $(BUILD)
+
+define run_ctest
+	ctest --test-dir $(BUILD)/$(1) --output-on-failure -j $(JOBS) $(2)
+endef
+
+test-native: native
+	$(call run_ctest,native,)
+test-i386: i386
+	$(call run_ctest,i386,)
+test-octave: octave
+	$(call run_ctest,octave,-R octave)
+test-ggev: ggev
+	$(call run_ctest,ggev,)
+test-asan: asan
+	ASAN_OPTIONS=detect_leaks=1 $(call run_ctest,asan,)
+
+test: test-native test-i386 test-octave test-ggev test-asan
+
+clean:
+	rm -rf $(BUILD)
