@@ -33,8 +33,30 @@ int mexPrintf(const char* format, ...) {
 }  // extern "C"
 
 namespace standin {
+namespace {
+
+// The host libraries a plug-in records as needed live beside this library. Loading them from
+// here first means a plug-in finds them by name wherever the host is installed.
+void preloadHostLibraries() {
+    static const bool done = [] {
+        Dl_info self{};
+        if (dladdr(reinterpret_cast<void*>(&preloadHostLibraries), &self) == 0 ||
+            self.dli_fname == nullptr)
+            return true;
+        std::string dir(self.dli_fname);
+        dir = dir.substr(0, dir.find_last_of('/') + 1);
+        for (const char* lib : {"libmx.so", "libmex.so", "libut.so", "libmat.so",
+                                "libhostlapack.so"})
+            dlopen((dir + lib).c_str(), RTLD_NOW | RTLD_LOCAL);  // kept for the process
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
 
 Plugin::Plugin(const std::string& path) {
+    preloadHostLibraries();
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) throw std::runtime_error(std::string("cannot load: ") + dlerror());
     function_ = reinterpret_cast<MexFunction>(dlsym(handle_, "mexFunction"));

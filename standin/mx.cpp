@@ -10,6 +10,8 @@
 #include <new>
 #include <unordered_set>
 
+#include <sys/mman.h>
+
 #include "standin/internal.hpp"
 
 struct mxArray_tag {
@@ -61,20 +63,44 @@ void* zeroedBytes(std::size_t count, std::size_t size) {
     return std::calloc(bytes == 0 ? 1 : bytes, 1);
 }
 
+// Array data of this size or more is mapped on demand: its pages cost nothing until written,
+// so a huge array of zeros can be handed to a plug-in that refuses it without reading it.
+constexpr std::size_t kMappedBytes = std::size_t(1) << 28;
+
+std::size_t dataBytes(std::size_t count, std::size_t size) {
+    if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) return 0;
+    return count * size;
+}
+
+// Zeroed array data of count*size bytes, or null when it cannot be had.
+void* arrayData(std::size_t count, std::size_t size) {
+    if (size != 0 && count > std::numeric_limits<std::size_t>::max() / size) return nullptr;
+    const std::size_t bytes = count * size;
+    if (bytes < kMappedBytes) return std::calloc(bytes == 0 ? 1 : bytes, 1);
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void releaseData(void* p, std::size_t bytes) {
+    if (p == nullptr) return;
+    if (bytes < kMappedBytes)
+        std::free(p);
+    else
+        munmap(p, bytes);
+}
+
 mxArray* newArray(mxClassID cls, bool sparse, int m, int n, std::size_t stored, bool complex) {
     if (m < 0 || n < 0) standin::detail::raise("Array dimensions must be nonnegative.");
     const std::size_t es = elementSize(cls);
-    void* pr = zeroedBytes(stored, es);
-    void* pi = complex ? zeroedBytes(stored, es) : nullptr;
-    if (pr == nullptr || (complex && pi == nullptr)) {
-        std::free(pr);
-        std::free(pi);
-        standin::detail::raise("Out of memory: the array cannot be created.");
-    }
-    mxArray* a = new (std::nothrow) mxArray_tag;
+    const std::size_t bytes = dataBytes(stored, es);
+    void* pr = arrayData(stored, es);
+    void* pi = complex ? arrayData(stored, es) : nullptr;
+    mxArray* a = (pr == nullptr || (complex && pi == nullptr)) ? nullptr
+                                                               : new (std::nothrow) mxArray_tag;
     if (a == nullptr) {
-        std::free(pr);
-        std::free(pi);
+        releaseData(pr, bytes);
+        releaseData(pi, bytes);
         standin::detail::raise("Out of memory: the array cannot be created.");
     }
     a->cls = cls;
@@ -170,8 +196,9 @@ mxArray* mxCreateString(const char* text) {
 
 void mxDestroyArray(mxArray* a) {
     if (a == nullptr) return;
-    std::free(a->pr);
-    std::free(a->pi);
+    const std::size_t bytes = dataBytes(a->stored, elementSize(a->cls));
+    releaseData(a->pr, bytes);
+    releaseData(a->pi, bytes);
     delete a;
     --g_liveArrays;
 }
@@ -188,7 +215,7 @@ void mxFreeImagIfZero(mxArray* a) {
         for (std::size_t t = 0; t < a->stored * es; ++t)
             if (bytes[t] != 0) return;
     }
-    std::free(a->pi);
+    releaseData(a->pi, a->stored * es);
     a->pi = nullptr;
 }
 
