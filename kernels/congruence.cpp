@@ -1,0 +1,53 @@
+// Hermitian congruence R = X^H*Hh*X or X*Hh*X^H by one triangular product and one Hermitian
+// rank-2k update: with T the strict upper part of Hh plus half its diagonal, Hh = T + T^H.
+#include <climits>
+#include <cstddef>
+#include <cstring>
+
+#include "host/lapack.hpp"
+#include "kernels/kernels.hpp"
+#include "support/complex_ops.hpp"
+
+// R (m x m, ld m, written in full, Hermitian with a real diagonal) :=
+//   X^H*Hh*X   when trans is the string "C" (X n x m, ld n),
+//   X*Hh*X^H   for any other string      (X m x n, ld m),
+// Hh the n x n Hermitian matrix given by the upper triangle of H (ld n), its diagonal's
+// imaginary parts ignored. H's diagonal is overwritten with 0.5*Re H(i,i) + 0i (T, built in
+// place); its strictly lower part is never touched. work: m*n entries, holding T*X or X*T on
+// return. m <= 0 or n <= 0: returns at once, nothing read or written.
+void hermitianCongruence(const char* trans, int m, int n, const cplx* X, cplx* H, cplx* R,
+                         cplx* work) {
+    if (m <= 0 || n <= 0) return;
+    const int one = 1;
+    const std::ptrdiff_t diagStep = static_cast<std::ptrdiff_t>(n) + 1;
+
+    // T := strict upper part of H plus half the real diagonal
+    for (int i = 0; i < n; ++i) H[i * diagStep].imag(0.0);
+    const cplx half(0.5, 0.0);
+    const int incDiag = n + 1;
+    zscal_(&n, &half, H, &incDiag);
+
+    // work := X (column by column only when m*n does not fit a BLAS count)
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(m) * n;
+    if (count <= INT_MAX) {
+        const int mn = static_cast<int>(count);
+        zcopy_(&mn, X, &one, work, &one);
+    } else {
+        for (std::ptrdiff_t j = 0; j < m; ++j) zcopy_(&n, X + j * n, &one, work + j * n, &one);
+    }
+
+    const cplx unit(1.0, 0.0);
+    const double zero = 0.0;
+    if (std::strcmp(trans, "C") == 0) {
+        // work := T*X (n x m);  upper(R) := X^H*work + work^H*X
+        ztrmm_("Left", "U", "N", "N", &n, &m, &unit, H, &n, work, &n, 1, 1, 1, 1);
+        zher2k_("U", "C", &m, &n, &unit, X, &n, work, &n, &zero, R, &m, 1, 1);
+    } else {
+        // work := X*T (m x n);  upper(R) := X*work^H + work*X^H
+        ztrmm_("Right", "U", "N", "N", &m, &n, &unit, H, &n, work, &m, 1, 1, 1, 1);
+        zher2k_("U", "N", &m, &n, &unit, X, &m, work, &m, &zero, R, &m, 1, 1);
+    }
+
+    // R(j,1:j-1) := conj(R(1:j-1,j))
+    for (int j = 1; j < m; ++j) conjCopy(j, R + static_cast<std::ptrdiff_t>(j) * m, 1, R + j, m);
+}

@@ -1,0 +1,125 @@
+// Triangular Sylvester-type equation A*X*B^H + s*X = C, solved by walking the corner of the
+// open block from (m,n) up the diagonal; the last open column or row is one triangular system.
+#include <algorithm>
+#include <cstddef>
+
+#include "host/lapack.hpp"
+#include "kernels/kernels.hpp"
+#include "support/complex_ops.hpp"
+
+namespace {
+
+const int kOne = 1;
+const cplx kMinusOne(-1.0, 0.0);
+
+// W := s*I + gamma*U of order k (leading dimension k), U the upper triangle of the leading
+// k x k block of M (leading dimension ldm); W's strictly lower part is zero.
+void shiftedTriangle(int k, const cplx& shift, const cplx& gamma, const cplx* M, int ldm, cplx* W) {
+    scaledIdentity(k, &shift, W);
+    for (int j = 1; j <= k; ++j) {
+        // W(1:j,j) := W(1:j,j) + gamma*M(1:j,j)
+        zaxpy_(&j, &gamma, M + static_cast<std::ptrdiff_t>(j - 1) * ldm, &kOne,
+               W + static_cast<std::ptrdiff_t>(j - 1) * k, &kOne);
+    }
+}
+
+}  // namespace
+
+// Solves A*X*B^H + s*X = C for X (m x n), overwriting C.
+//   A: m x m, upper triangle read (ld m);  B: n x n, upper triangle read (ld n);
+//   C: m x n (ld m);  work: max(m,n)^2 + n entries, z (one conjugated row of C) at offset
+//   max(m,n)^2, the square region before it holding the triangular system being solved.
+// info: 0 solved; 1 the corner pivot A(p,p)*conj(B(q,q)) + s of a step is exactly zero
+// (C(p,q) unchanged); v >= 1 diagonal entry v of a column, row or final system is zero
+// (as reported by ztrtrs). Nothing is restored after a stop.
+// m = 0 or n = 0 returns at once, info untouched. Negative m or n are outside the contract:
+// we treat them like 0 and touch nothing.
+void solveTriangularSylvester(int m, int n, int s, const cplx* A, const cplx* B, cplx* C,
+                              cplx* work, int* info) {
+    const double sd = static_cast<double>(s);
+    const int lo = std::min(m, n);
+    if (lo <= 0) return;
+    *info = 0;
+
+    const cplx shift(sd, 0.0);
+    const std::ptrdiff_t big = std::max(m, n);
+    cplx* z = work + big * big;
+    // element (i,j), 1-based, of A (ld m), B (ld n) and C (ld m)
+    const std::ptrdiff_t lda = m, ldb = n;
+    auto atA = [&](int i, int j) { return A + (i - 1) + (j - 1) * lda; };
+    auto atB = [&](int i, int j) { return B + (i - 1) + (j - 1) * ldb; };
+    auto atC = [&](int i, int j) { return C + (i - 1) + (j - 1) * lda; };
+
+    for (int t = 1; t <= lo - 1; ++t) {
+        const int p = m - t + 1;
+        const int q = n - t + 1;
+        const int k = p - 1;
+        const int l = q - 1;
+        const cplx alpha = *atA(p, p);
+        const cplx beta = *atB(q, q);
+        const cplx* a = atA(1, p);
+        const cplx* b = atB(1, q);
+
+        // pi := alpha*conj(beta) + s, each part rounded to double
+        const double piRe = (alpha.real() * beta.real() + sd) + alpha.imag() * beta.imag();
+        const double piIm = alpha.imag() * beta.real() - alpha.real() * beta.imag();
+        if (piRe == 0.0 && piIm == 0.0) {
+            *info = 1;
+            return;
+        }
+        const cplx pi(piRe, piIm);
+
+        // x := C(p,q)/pi
+        ztrsv_("U", "N", "N", &kOne, &pi, &kOne, atC(p, q), &kOne, 1, 1, 1);
+        const cplx x = *atC(p, q);
+
+        // C(1:k,1:l) := C(1:k,1:l) - x*a*b^H
+        const cplx minusX = -x;
+        zgerc_(&k, &l, &minusX, a, &kOne, b, &kOne, C, &m);
+
+        // Column above the corner: (conj(beta)*A1 + s*I)*X(1:k,q) = C(1:k,q) - conj(beta)*x*a
+        const cplx conjBeta = std::conj(beta);
+        shiftedTriangle(k, shift, conjBeta, A, m, work);
+        const cplx minusBetaX = -(conjBeta * x);
+        zaxpy_(&k, &minusBetaX, a, &kOne, atC(1, q), &kOne);
+        ztrtrs_("U", "N", "N", &k, &kOne, work, &k, atC(1, q), &k, info, 1, 1, 1);
+        if (*info != 0) return;
+
+        // work(1:k) := A1*X(1:k,q);  C(1:k,1:l) := C(1:k,1:l) - work(1:k)*b^H
+        zcopy_(&k, atC(1, q), &kOne, work, &kOne);
+        ztrmv_("U", "N", "N", &k, A, &m, work, &kOne, 1, 1, 1);
+        zgerc_(&k, &l, &kMinusOne, work, &kOne, b, &kOne, C, &m);
+
+        // Row left of the corner, conjugated:
+        // (conj(alpha)*B1 + s*I)*X(p,1:l)^H = C(p,1:l)^H - conj(alpha*x)*b
+        const cplx conjAlpha = std::conj(alpha);
+        shiftedTriangle(l, shift, conjAlpha, B, n, work);
+        conjCopy(l, atC(p, 1), m, z, 1);
+        const cplx minusAlphaX = -std::conj(alpha * x);
+        zaxpy_(&l, &minusAlphaX, b, &kOne, z, &kOne);
+        ztrtrs_("U", "N", "N", &l, &kOne, work, &l, z, &l, info, 1, 1, 1);
+        if (*info != 0) return;
+
+        // work(1:l) := B1*X(p,1:l)^H;  C(1:k,1:l) := C(1:k,1:l) - a*work(1:l)^H
+        zcopy_(&l, z, &kOne, work, &kOne);
+        ztrmv_("U", "N", "N", &l, B, &n, work, &kOne, 1, 1, 1);
+        zgerc_(&k, &l, &kMinusOne, a, &kOne, work, &kOne, C, &m);
+
+        // C(p,1:l) := conj(z)
+        conjCopy(l, z, 1, atC(p, 1), m);
+    }
+
+    if (m >= n) {
+        // (conj(B(1,1))*A(1:r,1:r) + s*I)*X(1:r,1) = C(1:r,1)
+        const int r = m - n + 1;
+        shiftedTriangle(r, shift, std::conj(*B), A, m, work);
+        ztrtrs_("U", "N", "N", &r, &kOne, work, &r, C, &r, info, 1, 1, 1);
+    } else {
+        // (conj(A(1,1))*B(1:r,1:r) + s*I)*X(1,1:r)^H = C(1,1:r)^H
+        const int r = n - m + 1;
+        shiftedTriangle(r, shift, std::conj(*A), B, n, work);
+        conjCopy(r, C, m, z, 1);
+        ztrtrs_("U", "N", "N", &r, &kOne, work, &r, z, &r, info, 1, 1, 1);
+        conjCopy(r, z, 1, C, m);
+    }
+}
