@@ -116,7 +116,10 @@ mxArray* newArray(mxClassID cls, bool sparse, int m, int n, std::size_t stored, 
 
 std::size_t fullCount(int m, int n) {
     if (m < 0 || n < 0) standin::detail::raise("Array dimensions must be nonnegative.");
-    return static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+    const std::size_t rows = static_cast<std::size_t>(m), cols = static_cast<std::size_t>(n);
+    if (cols != 0 && rows > std::numeric_limits<std::size_t>::max() / cols)
+        standin::detail::raise("Out of memory: the array cannot be created.");
+    return rows * cols;
 }
 
 }  // namespace
