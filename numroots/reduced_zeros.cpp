@@ -1,4 +1,190 @@
-// Placeholder until the zeros phase lands.
+// Zeros of the reduced system: the second computing phase of numroots. The h zeros of the
+// window [d c; b A] are the eigenvalues of A - b*c/d, or, when d is small against b and c, the
+// generalized eigenvalues of the pencil left after a reflector clears the first row.
+#include <algorithm>
+#include <cmath>
+
+#include "host/lapack.hpp"
+#include "host/mex.hpp"
+#include "numroots/phases_impl.hpp"
 #include "numroots/reduction.hpp"
-void reducedSystemZeros(ReductionState<double>&, double*, double*) {}
-void reducedSystemZeros(ReductionState<cplx>&, double*, double*) {}
+#include "support/complex_ops.hpp"
+
+namespace {
+
+// The standard case needs (normA*kStandardRatio)*|d| > normB*normC.
+constexpr double kStandardRatio = 1000.0;
+
+const int kOne = 1;
+
+// Generalized eigenvalues (ALPHAR + i*ALPHAI)/BETA, resp. ALPHA/BETA, of the pencil (A, B),
+// no vectors: the older drivers where the build has them, the newer ones (same arguments,
+// same quotient form) otherwise.
+void pencilEigenvalues(int n, double* a, int lda, double* b, int ldb, double* alphar,
+                       double* alphai, double* beta, double* work, int lwork) {
+    int info = 0;
+#ifdef NR_USE_GEGV
+    dgegv_("N", "N", &n, a, &lda, b, &ldb, alphar, alphai, beta, nullptr, &kOne, nullptr, &kOne,
+           work, &lwork, &info, 1, 1);
+#else
+    dggev_("N", "N", &n, a, &lda, b, &ldb, alphar, alphai, beta, nullptr, &kOne, nullptr, &kOne,
+           work, &lwork, &info, 1, 1);
+#endif
+}
+
+void pencilEigenvalues(int n, cplx* a, int lda, cplx* b, int ldb, cplx* alpha, cplx* beta,
+                       cplx* work, int lwork, double* rwork) {
+    int info = 0;
+#ifdef NR_USE_GEGV
+    zgegv_("N", "N", &n, a, &lda, b, &ldb, alpha, beta, nullptr, &kOne, nullptr, &kOne, work,
+           &lwork, rwork, &info, 1, 1);
+#else
+    zggev_("N", "N", &n, a, &lda, b, &ldb, alpha, beta, nullptr, &kOne, nullptr, &kOne, work,
+           &lwork, rwork, &info, 1, 1);
+#endif
+}
+
+// Standard case: zeros = eig(A - b*c/d), in the order the eigenvalue routine gives them.
+// Work array: real, WORK from entry 0 (LWORK = lwork); complex, W in entries 0..h-1, RWORK
+// (2h doubles) in entries h..2h-1, WORK from entry 2h (LWORK = lwork - 4h).
+template <class T>
+void standardZeros(ReductionState<T>& st, double* zr, double* zi) {
+    const int h = st.h;
+    const int ld = st.ld;
+    int info = 0;
+
+    T alpha;  // -1/d
+    if constexpr (kIsComplexPath<T>) {
+        double re = 0.0, im = 0.0;
+        utComplexScalarRdivide(&re, &im, -1.0, 0.0, st.d()->real(), st.d()->imag());
+        alpha = cplx(re, im);
+    } else {
+        alpha = -1.0 / *st.d();
+    }
+
+    // A := A + alpha*b*c = A - b*c/d
+    la::geru(h, h, alpha, st.b(), 1, st.c(), ld, st.A(), ld);
+
+    if constexpr (kIsComplexPath<T>) {
+        st.lwork -= 4 * h;
+        cplx* w = st.work;
+        double* rwork = reinterpret_cast<double*>(st.work + h);
+        // w := eig(A)
+        zgeev_("N", "N", &h, st.A(), &ld, w, nullptr, &kOne, nullptr, &kOne, st.work + 2 * h,
+               &st.lwork, rwork, &info, 1, 1);
+        for (int i = 0; i < h; ++i) {
+            zr[i] = w[i].real();
+            zi[i] = w[i].imag();
+        }
+    } else {
+        // (zr + i*zi) := eig(A)
+        dgeev_("N", "N", &h, st.A(), &ld, zr, zi, nullptr, &kOne, nullptr, &kOne, st.work,
+               &st.lwork, &info, 1, 1);
+    }
+}
+
+// Generalized case. With Q = I - tau*w*w^H chosen so that [d c]*Q = [beta 0], the pencil
+// [[d, c], [b, A]] - s*[[0, 0], [0, I]] times Q is [[beta, 0], [b', A']] - s*[[0, 0], [E1, E2]],
+// and the zeros are the generalized eigenvalues of (A', E2). The E-block is h x (h+1), ldE = h.
+// Work array: w in entries 0..h, larfx WORK from h+1; then, complex: ALPHA 0..h-1, BETA
+// h..2h-1, RWORK (8h doubles) 2h..6h-1, WORK from 6h (LWORK = lwork - 12h); real: ALPHAR
+// 0..h-1, ALPHAI h..2h-1, BETA 2h..3h-1, WORK from 3h (LWORK = lwork - 3h).
+template <class T>
+void generalizedZeros(ReductionState<T>& st, double* zr, double* zi) {
+    const int h = st.h;
+    const int ld = st.ld;
+    const int ldE = h;
+    T* eblock = st.eblock;
+
+    // E := [0 | I]
+    std::fill(eblock, eblock + static_cast<std::ptrdiff_t>(h) * (h + 1), T(0.0));
+    for (int i = 0; i < h; ++i) eblock[i + static_cast<std::ptrdiff_t>(i + 1) * ldE] = T(1.0);
+
+    // H^H*(d, c)^T = beta*e1: beta in d, v(1..h) in c
+    T tau = T(0.0);
+    la::larfg(h + 1, st.d(), st.c(), ld, &tau);
+    T* w = st.work;
+    w[0] = T(1.0);
+    if constexpr (kIsComplexPath<T>) {
+        // w := conj(v), tau := conj(tau): Q = H^T, and [d c]*Q = [beta 0]
+        conjCopy(h, st.c(), ld, w + 1, 1);
+        tau = std::conj(tau);
+    } else {
+        // w := v: Q = H
+        la::copy(h, st.c(), ld, w + 1, 1);
+    }
+    // [b A] := [b A]*Q
+    la::larfx("R", h, h + 1, w, tau, st.b(), ld, st.work + h + 1);
+    // [E1 E2] := [E1 E2]*Q
+    la::larfx("R", h, h + 1, w, tau, eblock, ldE, st.work + h + 1);
+
+    T* e2 = eblock + ldE;
+    if constexpr (kIsComplexPath<T>) {
+        st.lwork -= 12 * h;
+        double* rwork = reinterpret_cast<double*>(st.work + 2 * h);
+        // alpha/beta := eig(A', E2), alpha in entries 0..h-1, beta in h..2h-1
+        pencilEigenvalues(h, st.A(), ld, e2, ldE, st.work, st.work + h, st.work + 6 * h, st.lwork,
+                          rwork);
+    } else {
+        st.lwork -= 3 * h;
+        // (alphar + i*alphai)/beta := eig(A', E2), in entries 0..h-1, h..2h-1, 2h..3h-1
+        pencilEigenvalues(h, st.A(), ld, e2, ldE, st.work, st.work + h, st.work + 2 * h,
+                          st.work + 3 * h, st.lwork);
+    }
+
+    if constexpr (kIsComplexPath<T>) {
+        const cplx* alpha = st.work;
+        const cplx* beta = st.work + h;
+        for (int i = 0; i < h; ++i)
+            utComplexScalarRdivide(&zr[i], &zi[i], alpha[i].real(), alpha[i].imag(), beta[i].real(),
+                                   beta[i].imag());
+    } else {
+        const double* alphar = st.work;
+        const double* alphai = st.work + h;
+        const double* beta = st.work + 2 * h;
+        // A complex pair fills positions i, i+1 from position i alone, positive imaginary
+        // part first; zi of a real zero stays as the caller zeroed it.
+        int i = 0;
+        while (i < h) {
+            if (alphai[i] == 0.0) {
+                zr[i] = alphar[i] / beta[i];
+                i += 1;
+                continue;
+            }
+            const double t = alphar[i] / beta[i];
+            const double u = std::fabs(alphai[i] / beta[i]);
+            zr[i] = t;
+            zi[i] = u;
+            // A pair cannot start at the last position unless the driver failed; then only
+            // that position is written, nothing past h-1.
+            if (i == h - 1) break;
+            zr[i + 1] = t;
+            zi[i + 1] = -u;
+            i += 2;
+        }
+    }
+}
+
+// normA = max|A| and normB = max|b| measured afresh, normC as the deflation left it; the
+// standard case when (normA*1000)*|d| > normB*normC, the generalized case otherwise
+// (a NaN included). zr, zi: h doubles each, zero on entry.
+template <class T>
+void zerosOfWindow(ReductionState<T>& st, double* zr, double* zi) {
+    // normA = max|A|, normB = max|b|
+    st.normA = la::lange("M", st.h, st.h, st.A(), st.ld, st.rwork());
+    st.normB = la::lange("M", st.h, 1, st.b(), st.ld, st.rwork());
+    const double absD = magnitude(*st.d());
+    if ((st.normA * kStandardRatio) * absD > st.normB * st.normC)
+        standardZeros(st, zr, zi);
+    else
+        generalizedZeros(st, zr, zi);
+}
+
+}  // namespace
+
+void reducedSystemZeros(ReductionState<double>& st, double* zr, double* zi) {
+    zerosOfWindow(st, zr, zi);
+}
+void reducedSystemZeros(ReductionState<cplx>& st, double* zr, double* zi) {
+    zerosOfWindow(st, zr, zi);
+}

@@ -1,0 +1,51 @@
+// The systems with known zeros and gain through the phases, on both paths where their data
+// allow, and through the plug-in.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "known_systems_table.hpp"
+
+namespace {
+
+using nrtest::Case;
+using nrtest::KnownCase;
+using nrtest::PhaseRun;
+
+template <class T>
+void checkThroughThePhases(const KnownCase& c, const std::vector<cplx>& m, bool ownPath) {
+    PhaseRun<T> r(nrtest::asPath<T>(m), nrtest::kKnownTol);
+    r.run();
+    EXPECT_EQ(nrtest::zerosAndGainProblem(r.zeroList(), r.st.gain, c.sys), "");
+    if (ownPath && c.expected != Case::any) {
+        EXPECT_EQ(nrtest::caseTaken(r), c.expected);
+    }
+    if constexpr (std::is_same_v<T, double>) {
+        EXPECT_EQ(nrtest::realPathPairsProblem(r.zr, r.zi), "");
+    }
+}
+
+TEST(KnownSystems, ThroughThePhases) {
+    for (const KnownCase& c : nrtest::kKnownCases) {
+        for (unsigned seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(c.what + ", seed " + std::to_string(seed));
+            const std::vector<cplx> m = nrtest::systemMatrix(c, seed);
+            if (!c.complexData) {
+                SCOPED_TRACE("real path");
+                checkThroughThePhases<double>(c, m, true);
+            }
+            SCOPED_TRACE("complex path");
+            checkThroughThePhases<cplx>(c, m, c.complexData);
+        }
+    }
+}
+
+TEST(KnownSystems, ThroughThePlugin) {
+    for (const KnownCase& c : nrtest::kKnownCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(nrtest::pluginRunProblem(c, 7u), "");
+    }
+}
+
+}  // namespace
