@@ -113,14 +113,17 @@ for cplx = [false, true]
         worst_ratio = max (worst_ratio, ratio);
       endif
       kind = "real"; if (cplx) kind = "complex"; endif
-      row = e(1) / max (min (e(2:3)), eps);
-      worst_row = max (worst_row, row);
+      row = NaN;
+      if (! isnan (min (e(2:3))) && ! isnan (e(1)))
+        row = e(1) / max (min (e(2:3)), eps);
+        worst_row = max (worst_row, row);
+      endif
       printf ("%-8s %-4d %-4d %-7d %10.2e %10.2e %10.2e %9.2f %9.2f %d/%d/%d\n", kind, n, r, ...
               trials, e, row, ratio, wrong);
     endfor
   endfor
 endfor
-printf ("worst ratio of numroots'' largest error to the better peer''s largest, per row: %.2f\n", ...
+printf ("worst ratio of numroots' largest error to the better peer's largest, per row: %.2f\n", ...
         worst_row);
 printf ("worst ratio numroots / best peer, per system, where both found every zero: %.2f\n", ...
         worst_ratio);
