@@ -14,6 +14,7 @@ file(COPY ${PACKAGE_DIR}/package/Makefile DESTINATION ${stage}/src)
 
 file(COPY ${SOURCE_DIR}/host/mex.hpp ${SOURCE_DIR}/host/lapack.hpp ${SOURCE_DIR}/host/mex.map
           ${SOURCE_DIR}/host/version.cpp ${SOURCE_DIR}/host/octave_host.cpp
+          ${SOURCE_DIR}/host/utility.cpp
      DESTINATION ${stage}/src/host)
 foreach(dir support kernels numroots schurgate)
   file(GLOB files ${SOURCE_DIR}/${dir}/*.cpp ${SOURCE_DIR}/${dir}/*.hpp)

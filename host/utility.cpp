@@ -1,19 +1,21 @@
-// The stand-in host's utility library.
+// The host's utility operations (complex magnitude and division, infinity test, integer
+// maximum): the stand-in host's libut and the Octave plug-ins both build this file.
 #include <cmath>
-#include <limits>
 
 #include "host/mex.hpp"
 
 extern "C" {
 
+// sqrt(a^2 + b^2) without overflow or underflow in the squares.
 double utPythag(double a, double b) { return std::hypot(a, b); }
 
+// True for +Inf and -Inf.
 bool utIsInf(double x) { return std::isinf(x); }
 
 int utImax(int a, int b) { return a > b ? a : b; }
 
-// (ar + i*ai) / (br + i*bi) by Smith's method with scaling. A zero divisor gives the IEEE
-// quotients of each part: (ar/0, ai/0), so Inf for a nonzero part and NaN for 0/0.
+// (re + i*im) := (ar + i*ai) / (br + i*bi) by Smith's method with scaling. A zero divisor gives
+// the IEEE quotients of each part: (ar/0, ai/0), so Inf for a nonzero part and NaN for 0/0.
 void utComplexScalarRdivide(double* re, double* im, double ar, double ai, double br,
                             double bi) {
     if (bi == 0.0) {
