@@ -10,7 +10,7 @@ base=(cmake make g++ gfortran pkg-config binutils libgtest-dev libbenchmark-dev
       liblapack-dev libblas-dev valgrind clang libclang-rt-14-dev)
 i386=(g++-multilib liblapack-dev:i386 libblas-dev:i386 libgfortran5:i386 libc6-dbg:i386)
 octave=(octave liboctave-dev octave-control)
-bench=(libslicot-dev libopenblas0-serial libopenblas0-pthread gnuplot-nox)
+bench=(libslicot-dev libopenblas0-serial libopenblas0-pthread gnuplot-nox python3)
 
 pkgs=()
 for w in "${want[@]}"; do
