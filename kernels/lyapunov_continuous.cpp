@@ -16,11 +16,12 @@
 // (zero on entry; the diagonal and, where u(i,i) != 0, row i right of it are written).
 // work: n + (n-1)^2 entries, w at 0 and W (k x k) at n.
 // info: 0 success; 1 Re a(i,i) = 0; 2 Re a(i,i) > 0 (first failing i; rows i..n of U
-// untouched, B(:,i:n) as after step i-1). m = 0: returns at once, touching nothing.
+// untouched, B(:,i:n) as after step i-1). m = 0: returns at once, touching nothing; a
+// negative m (outside the contract) likewise, so that no BLAS routine sees it.
 void lyapunovFactorContinuous(int n, int m, const cplx* A, cplx* B, cplx* U, cplx* work,
                               int* info) {
     *info = 0;
-    if (m == 0) return;
+    if (m <= 0) return;
 
     const int one = 1;
     const cplx cone(1.0, 0.0);

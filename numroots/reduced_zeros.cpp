@@ -3,6 +3,7 @@
 // generalized eigenvalues of the pencil left after a reflector clears the first row.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "host/lapack.hpp"
 #include "host/mex.hpp"
@@ -44,6 +45,13 @@ void pencilEigenvalues(int n, cplx* a, int lda, cplx* b, int ldb, cplx* alpha, c
 #endif
 }
 
+// When the matrix of the eigenvalue problem has overflowed to an infinite or NaN entry, its
+// eigenvalues are undefined, and the drivers' balancing would report the NaN as an illegal
+// argument: the zeros are returned as NaN instead, without calling the driver.
+void reportNoZeros(int h, double* zr) {
+    for (int i = 0; i < h; ++i) zr[i] = std::numeric_limits<double>::quiet_NaN();
+}
+
 // Standard case: zeros = eig(A - b*c/d), in the order the eigenvalue routine gives them.
 // Work array: real, WORK from entry 0 (LWORK = lwork); complex, W in entries 0..h-1, RWORK
 // (2h doubles) in entries h..2h-1, WORK from entry 2h (LWORK = lwork - 4h).
@@ -64,6 +72,7 @@ void standardZeros(ReductionState<T>& st, double* zr, double* zi) {
 
     // A := A + alpha*b*c = A - b*c/d
     la::geru(h, h, alpha, st.b(), 1, st.c(), ld, st.A(), ld);
+    if (!isFiniteBlock(h, h, st.A(), ld)) return reportNoZeros(h, zr);
 
     if constexpr (kIsComplexPath<T>) {
         st.lwork -= 4 * h;
@@ -119,6 +128,8 @@ void generalizedZeros(ReductionState<T>& st, double* zr, double* zi) {
     la::larfx("R", h, h + 1, w, tau, eblock, ldE, st.work + h + 1);
 
     T* e2 = eblock + ldE;
+    if (!isFiniteBlock(h, h, st.A(), ld) || !isFiniteBlock(h, h, e2, ldE))
+        return reportNoZeros(h, zr);
     if constexpr (kIsComplexPath<T>) {
         st.lwork -= 12 * h;
         double* rwork = reinterpret_cast<double*>(st.work + 2 * h);
