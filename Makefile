@@ -5,13 +5,14 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build native i386 octave ggev asan demo test test-native test-i386 \
-        test-octave test-ggev test-asan bench clean
+.PHONY: all deps build native i386 octave ggev asan tsan openblas-serial openblas-pthread \
+        demo test test-native test-i386 test-octave test-ggev test-asan test-tsan \
+        test-openblas test-fuzz bench clean
 
 all: build
 
 deps:
-	bash scripts/install-deps.sh base i386 octave
+	bash scripts/install-deps.sh base i386 octave blas
 
 build: native i386 octave
 
@@ -44,6 +45,19 @@ asan: deps
 	@mkdir -p $(BUILD)
 	$(call flavour,asan,-DNR_SANITIZE=address -DCMAKE_BUILD_TYPE=Debug)
 
+# The concurrency test under ThreadSanitizer.
+tsan: deps
+	@mkdir -p $(BUILD)
+	$(call flavour,tsan,-DNR_SANITIZE=thread)
+
+# The native suite against OpenBLAS, single-threaded and threaded.
+openblas-serial: deps
+	@mkdir -p $(BUILD)
+	$(call flavour,openblas-serial,-DNR_BLAS_FLAVOUR=openblas-serial)
+openblas-pthread: deps
+	@mkdir -p $(BUILD)
+	$(call flavour,openblas-pthread,-DNR_BLAS_FLAVOUR=openblas-pthread)
+
 demo: native i386
 	bash scripts/demo.sh $(BUILD)
 
@@ -62,7 +76,19 @@ test-ggev: ggev
 test-asan: asan
 	ASAN_OPTIONS=detect_leaks=1 $(call run_ctest,asan,)
 
-test: test-native test-i386 test-octave test-ggev test-asan
+test-tsan: tsan
+	$(call run_ctest,tsan,-R Concurrency)
+test-openblas: openblas-serial openblas-pthread
+	$(call run_ctest,openblas-serial,)
+	$(call run_ctest,openblas-pthread,)
+
+# Each fuzz target for a bounded time (FUZZ_SECONDS), seeded with the stored corpus.
+FUZZ_SECONDS ?= 60
+test-fuzz: deps
+	NR_FUZZ_BUILD=$(CURDIR)/$(BUILD)/fuzz bash fuzz/run.sh gateways $(FUZZ_SECONDS)
+	NR_FUZZ_BUILD=$(CURDIR)/$(BUILD)/fuzz bash fuzz/run.sh kernels $(FUZZ_SECONDS)
+
+test: test-native test-i386 test-octave test-ggev test-asan test-tsan test-openblas test-fuzz
 
 clean:
 	rm -rf $(BUILD)

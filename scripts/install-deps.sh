@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, where they are missing.
-# Usage: scripts/install-deps.sh [base|i386|octave|bench|all]...   (default: all)
+# Usage: scripts/install-deps.sh [base|i386|octave|blas|bench|all]...   (default: all)
 set -euo pipefail
 
 want=("$@")
 [ ${#want[@]} -eq 0 ] && want=(all)
 
 base=(cmake make g++ gfortran pkg-config binutils libgtest-dev libbenchmark-dev
-      liblapack-dev libblas-dev valgrind clang libclang-rt-14-dev)
+      liblapack-dev libblas-dev libslicot-dev valgrind clang libclang-rt-14-dev)
 i386=(g++-multilib liblapack-dev:i386 libblas-dev:i386 libgfortran5:i386 libc6-dbg:i386)
 octave=(octave liboctave-dev octave-control)
-bench=(libslicot-dev libopenblas0-serial libopenblas0-pthread gnuplot-nox python3)
+blas=(libopenblas0-serial libopenblas0-pthread)
+bench=(libslicot-dev gnuplot-nox python3 "${blas[@]}")
 
 pkgs=()
 for w in "${want[@]}"; do
@@ -18,6 +19,7 @@ for w in "${want[@]}"; do
     base) pkgs+=("${base[@]}") ;;
     i386) pkgs+=("${i386[@]}") ;;
     octave) pkgs+=("${octave[@]}") ;;
+    blas) pkgs+=("${blas[@]}") ;;
     bench) pkgs+=("${bench[@]}") ;;
     all) pkgs+=("${base[@]}" "${i386[@]}" "${octave[@]}" "${bench[@]}") ;;
     *) echo "install-deps: unknown group '$w'" >&2; exit 2 ;;
