@@ -37,7 +37,9 @@ template <class T>
 void scaleBorder(ReductionState<T>& st, double absD) {
     const double scale = st.normA / std::sqrt(st.normB * st.normC + absD);
     const double scale2 = scale * scale;
-    st.gain = cplx(st.gain.real() / scale2, st.gain.imag() / scale2);
+    // The gain is 1 + 0i here; its imaginary part stays exactly 0, also when scale^2 has
+    // underflowed to 0 (0/0 would make a real system's gain NaN + NaNi).
+    st.gain = cplx(st.gain.real() / scale2, st.gain.imag() == 0.0 ? 0.0 : st.gain.imag() / scale2);
     // (d; b) := scale*(d; b)
     la::scal(st.h + 1, scale, st.d(), 1);
     st.normB = st.normB * scale;
