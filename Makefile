@@ -88,7 +88,8 @@ test-fuzz: deps
 	NR_FUZZ_BUILD=$(CURDIR)/$(BUILD)/fuzz bash fuzz/run.sh gateways $(FUZZ_SECONDS)
 	NR_FUZZ_BUILD=$(CURDIR)/$(BUILD)/fuzz bash fuzz/run.sh kernels $(FUZZ_SECONDS)
 
-test: test-native test-i386 test-octave test-ggev test-asan test-tsan test-openblas test-fuzz
+# The bounded fuzz runs go first, so that the run closes on the test suites.
+test: test-fuzz test-native test-i386 test-octave test-ggev test-asan test-tsan test-openblas
 
 clean:
 	rm -rf $(BUILD)
