@@ -91,5 +91,10 @@ test-fuzz: deps
 # The bounded fuzz runs go first, so that the run closes on the test suites.
 test: test-fuzz test-native test-i386 test-octave test-ggev test-asan test-tsan test-openblas
 
+# Benchmarks and the performance report (docs/performance.md and its plots).
+bench:
+	bash scripts/install-deps.sh base octave bench
+	bash scripts/bench.sh --jobs $(JOBS) --build-root $(BUILD)
+
 clean:
 	rm -rf $(BUILD)

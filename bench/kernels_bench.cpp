@@ -1,0 +1,357 @@
+// The four kernels against their peers on the same data, all inputs built outside the timed
+// loop (consumed inputs are copied back inside it, for the kernels and the peers alike).
+//
+// Benchmark names: kernel/<operation>/<implementation>/<n>
+//   lyap-cont, lyap-disc   ours on the complex Schur form T = Z^H*A*Z with B*Z;
+//                          sb03od: SLICOT's driver, FACT = 'F', real Schur form S and Q supplied;
+//                          sb03ou: its core on S with B*Q (QR of B, then the Schur-form solver)
+//   sylvester              ours (A*X*B^H + X = C) against ztrsyl / ztrsyl3 (A*X + X*B^H = C)
+//   congruence             ours (X^H*H*X: one ztrmm, one zher2k) against two zgemm calls
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.hpp"
+#include "kernels/kernels.hpp"
+
+namespace {
+
+using namespace nrbench;
+
+const cplx kCOne(1.0, 0.0);
+const cplx kCZero(0.0, 0.0);
+
+// C := op(A)*B, complex.
+Matrix<cplx> product(const Matrix<cplx>& a, const Matrix<cplx>& b, const char* transa = "N") {
+    const bool t = transa[0] != 'N';
+    const int m = t ? a.cols : a.rows, k = t ? a.rows : a.cols, n = b.cols;
+    Matrix<cplx> c(m, n);
+    zgemm_(transa, "N", &m, &n, &k, &kCOne, a.data(), &a.rows, b.data(), &b.rows, &kCZero,
+           c.data(), &m, 1, 1);
+    return c;
+}
+
+Matrix<double> product(const Matrix<double>& a, const Matrix<double>& b) {
+    const int m = a.rows, k = a.cols, n = b.cols;
+    const double one = 1.0, zero = 0.0;
+    Matrix<double> c(m, n);
+    dgemm_("N", "N", &m, &n, &k, &one, a.data(), &a.rows, b.data(), &b.rows, &zero, c.data(), &m,
+           1, 1);
+    return c;
+}
+
+Matrix<cplx> asComplex(const Matrix<double>& a) {
+    Matrix<cplx> c(a.rows, a.cols);
+    for (std::size_t t = 0; t < a.v.size(); ++t) c.v[t] = a.v[t];
+    return c;
+}
+
+double frobenius2(const cplx* x, std::size_t count) {
+    double s = 0.0;
+    for (std::size_t t = 0; t < count; ++t) s += std::norm(x[t]);
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lyapunov: A real (n x n) stable (continuous) or convergent (discrete), B real (n x n).
+
+struct LyapunovCase {
+    int n = 0, m = 0;
+    Matrix<cplx> t, bz;    // complex Schur form and B*Z
+    Matrix<double> s, q;   // real Schur form and its vectors
+    Matrix<double> b, bq;  // B and B*Q
+    double traceOurs = NAN, tracePeer = NAN;
+};
+
+LyapunovCase& lyapunovCase(bool discrete, int n) {
+    static std::map<std::pair<bool, int>, std::unique_ptr<LyapunovCase>> cache;
+    auto& slot = cache[{discrete, n}];
+    if (slot) return *slot;
+    slot = std::make_unique<LyapunovCase>();
+    LyapunovCase& c = *slot;
+    Random rnd(7919ull * n + (discrete ? 1 : 0));
+    c.n = n;
+    c.m = n;
+    Matrix<double> a(n, n);
+    const double s = 1.0 / std::sqrt(static_cast<double>(n));
+    for (double& x : a.v) x = s * rnd.normal();
+    for (int i = 0; i < n; ++i) {
+        if (discrete)
+            for (int j = 0; j < n; ++j) a(i, j) *= 0.6;  // spectral radius about 0.6
+        else
+            a(i, i) -= 1.5;  // spectrum about the disc of radius 1 around -1.5
+    }
+    c.b = Matrix<double>(c.m, n);
+    for (double& x : c.b.v) x = rnd.normal();
+    realSchur(a, c.s, c.q);
+    Matrix<cplx> z;
+    complexSchur(asComplex(a), c.t, z);
+    c.bz = product(asComplex(c.b), z);
+    c.bq = product(c.b, c.q);
+    return c;
+}
+
+void benchLyapunovOurs(benchmark::State& state, bool discrete) {
+    LyapunovCase& c = lyapunovCase(discrete, static_cast<int>(state.range(0)));
+    const int n = c.n, m = c.m;
+    std::vector<cplx> b(c.bz.v.size()), u(static_cast<std::size_t>(n) * n);
+    const std::size_t lwork = discrete ? 2 * static_cast<std::size_t>(n) * n + 3 * n
+                                       : n + static_cast<std::size_t>(n - 1) * (n - 1);
+    std::vector<cplx> work(lwork);
+    int info = 0;
+    for (auto _ : state) {
+        std::copy(c.bz.v.begin(), c.bz.v.end(), b.begin());
+        std::fill(u.begin(), u.end(), kCZero);
+        if (discrete)
+            lyapunovFactorDiscrete(n, m, c.t.data(), b.data(), u.data(), work.data(), &info);
+        else
+            lyapunovFactorContinuous(n, m, c.t.data(), b.data(), u.data(), work.data(), &info);
+        benchmark::DoNotOptimize(u.data());
+        benchmark::ClobberMemory();
+    }
+    if (info != 0) state.SkipWithError("kernel status nonzero");
+    // trace(X) = ||U||_F^2 is invariant under the unitary change of basis
+    c.traceOurs = frobenius2(u.data(), u.size());
+    state.counters["trace_rel_diff"] = std::abs(c.traceOurs - c.tracePeer) / c.tracePeer;
+}
+
+#ifdef NR_BENCH_HAVE_SLICOT
+void benchLyapunovSb03od(benchmark::State& state, bool discrete) {
+    LyapunovCase& c = lyapunovCase(discrete, static_cast<int>(state.range(0)));
+    const int n = c.n, m = c.m, ldb = std::max(n, m);
+    std::vector<double> s(c.s.v), q(c.q.v), b(static_cast<std::size_t>(ldb) * n), wr(n), wi(n);
+    const int ldwork = 4 * n + std::min(m, n) + 64 * n + n * n;
+    std::vector<double> dwork(ldwork);
+    double scale = 0.0;
+    int info = 0;
+    const char* dico = discrete ? "D" : "C";
+    for (auto _ : state) {
+        for (int j = 0; j < n; ++j)
+            std::copy(&c.b(0, j), &c.b(0, j) + m, b.begin() + static_cast<std::size_t>(j) * ldb);
+        sb03od_(dico, "F", "N", &n, &m, s.data(), &n, q.data(), &n, b.data(), &ldb, &scale,
+                wr.data(), wi.data(), dwork.data(), &ldwork, &info, 1, 1, 1);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+    if (info != 0) state.SkipWithError("SB03OD info nonzero");
+    double t = 0.0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i <= j; ++i) t += b[i + static_cast<std::size_t>(j) * ldb] *
+                                          b[i + static_cast<std::size_t>(j) * ldb];
+    c.tracePeer = t / (scale * scale);
+}
+
+void benchLyapunovSb03ou(benchmark::State& state, bool discrete) {
+    LyapunovCase& c = lyapunovCase(discrete, static_cast<int>(state.range(0)));
+    const int n = c.n, m = c.m;
+    std::vector<double> b(c.bq.v.size()), tau(std::min(m, n)), u(static_cast<std::size_t>(n) * n);
+    const int ldwork = 4 * n + 64 * n;
+    std::vector<double> dwork(ldwork);
+    const int discr = discrete ? 1 : 0, ltrans = 0;
+    double scale = 0.0;
+    int info = 0;
+    for (auto _ : state) {
+        std::copy(c.bq.v.begin(), c.bq.v.end(), b.begin());
+        sb03ou_(&discr, &ltrans, &n, &m, c.s.data(), &n, b.data(), &m, tau.data(), u.data(), &n,
+                &scale, dwork.data(), &ldwork, &info);
+        benchmark::DoNotOptimize(u.data());
+        benchmark::ClobberMemory();
+    }
+    if (info != 0) state.SkipWithError("SB03OU info nonzero");
+}
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Triangular Sylvester: A (m x m) and B (n x n) complex Schur forms shifted by 3, C random.
+
+struct SylvesterCase {
+    int m = 0, n = 0;
+    Matrix<cplx> a, b, c;
+};
+
+Matrix<cplx> shiftedSchur(int n, Random& rnd) {
+    Matrix<cplx> g(n, n), t, z;
+    const double s = 1.0 / std::sqrt(2.0 * n);
+    for (cplx& x : g.v) x = s * rnd.entry(true);
+    complexSchur(g, t, z);
+    for (int i = 0; i < n; ++i) t(i, i) += 3.0;
+    return t;
+}
+
+SylvesterCase& sylvesterCase(int n) {
+    static std::map<int, std::unique_ptr<SylvesterCase>> cache;
+    auto& slot = cache[n];
+    if (slot) return *slot;
+    slot = std::make_unique<SylvesterCase>();
+    SylvesterCase& c = *slot;
+    Random rnd(104729ull * n);
+    c.m = c.n = n;
+    c.a = shiftedSchur(n, rnd);
+    c.b = shiftedSchur(n, rnd);
+    c.c = Matrix<cplx>(n, n);
+    for (cplx& x : c.c.v) x = rnd.entry(true);
+    return c;
+}
+
+void benchSylvesterOurs(benchmark::State& state) {
+    SylvesterCase& c = sylvesterCase(static_cast<int>(state.range(0)));
+    const int m = c.m, n = c.n, big = std::max(m, n);
+    std::vector<cplx> x(c.c.v.size()), work(static_cast<std::size_t>(big) * big + n);
+    int info = 0;
+    for (auto _ : state) {
+        std::copy(c.c.v.begin(), c.c.v.end(), x.begin());
+        solveTriangularSylvester(m, n, 1, c.a.data(), c.b.data(), x.data(), work.data(), &info);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::ClobberMemory();
+    }
+    if (info != 0) state.SkipWithError("kernel status nonzero");
+}
+
+void benchSylvesterTrsyl(benchmark::State& state, bool blocked) {
+    SylvesterCase& c = sylvesterCase(static_cast<int>(state.range(0)));
+    const int m = c.m, n = c.n, isgn = 1;
+    std::vector<cplx> x(c.c.v.size());
+    double scale = 0.0;
+    int info = 0;
+    std::vector<double> swork;
+    int ldswork = 2;
+#ifdef NR_BENCH_HAVE_ZTRSYL3
+    if (blocked) {
+        double query[2] = {0.0, 0.0};
+        int lq = -1;
+        ztrsyl3_("N", "C", &isgn, &m, &n, c.a.data(), &m, c.b.data(), &n, x.data(), &m, &scale,
+                 query, &lq, &info, 1, 1);
+        ldswork = std::max(2, static_cast<int>(query[0]));
+        swork.assign(static_cast<std::size_t>(ldswork) * std::max(1, static_cast<int>(query[1])),
+                     0.0);
+    }
+#else
+    if (blocked) {
+        state.SkipWithError("this LAPACK has no ztrsyl3");
+        return;
+    }
+#endif
+    for (auto _ : state) {
+        std::copy(c.c.v.begin(), c.c.v.end(), x.begin());
+#ifdef NR_BENCH_HAVE_ZTRSYL3
+        if (blocked)
+            ztrsyl3_("N", "C", &isgn, &m, &n, c.a.data(), &m, c.b.data(), &n, x.data(), &m, &scale,
+                     swork.data(), &ldswork, &info, 1, 1);
+        else
+#endif
+            ztrsyl_("N", "C", &isgn, &m, &n, c.a.data(), &m, c.b.data(), &n, x.data(), &m, &scale,
+                    &info, 1, 1);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::ClobberMemory();
+    }
+    if (info != 0) state.SkipWithError("ztrsyl info nonzero");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hermitian congruence R = X^H*H*X, X n x n, H Hermitian (upper triangle given).
+
+struct CongruenceCase {
+    int n = 0, m = 0;
+    Matrix<cplx> x, h, hfull;
+    Matrix<cplx> rPeer;
+};
+
+CongruenceCase& congruenceCase(int n) {
+    static std::map<int, std::unique_ptr<CongruenceCase>> cache;
+    auto& slot = cache[n];
+    if (slot) return *slot;
+    slot = std::make_unique<CongruenceCase>();
+    CongruenceCase& c = *slot;
+    Random rnd(15485863ull * n);
+    c.n = c.m = n;
+    c.x = Matrix<cplx>(n, n);
+    for (cplx& v : c.x.v) v = rnd.entry(true);
+    c.h = Matrix<cplx>(n, n);
+    c.hfull = Matrix<cplx>(n, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i <= j; ++i) {
+            const cplx v = i == j ? cplx(rnd.normal(), 0.0) : rnd.entry(true);
+            c.h(i, j) = v;
+            c.hfull(i, j) = v;
+            c.hfull(j, i) = std::conj(v);
+        }
+    return c;
+}
+
+void benchCongruenceOurs(benchmark::State& state) {
+    CongruenceCase& c = congruenceCase(static_cast<int>(state.range(0)));
+    const int n = c.n, m = c.m;
+    std::vector<cplx> h(c.h.v.size()), r(static_cast<std::size_t>(m) * m),
+        work(static_cast<std::size_t>(m) * n);
+    for (auto _ : state) {
+        std::copy(c.h.v.begin(), c.h.v.end(), h.begin());  // its diagonal is halved in place
+        hermitianCongruence("C", m, n, c.x.data(), h.data(), r.data(), work.data());
+        benchmark::DoNotOptimize(r.data());
+        benchmark::ClobberMemory();
+    }
+    if (c.rPeer.rows == m) {
+        double diff = 0.0;
+        for (std::size_t t = 0; t < r.size(); ++t) diff += std::norm(r[t] - c.rPeer.v[t]);
+        state.counters["rel_diff"] = std::sqrt(diff / frobenius2(c.rPeer.data(), r.size()));
+    }
+}
+
+void benchCongruenceGemm(benchmark::State& state) {
+    CongruenceCase& c = congruenceCase(static_cast<int>(state.range(0)));
+    const int n = c.n, m = c.m;
+    Matrix<cplx> w(n, m), r(m, m);
+    for (auto _ : state) {
+        // W := H*X;  R := X^H*W
+        zgemm_("N", "N", &n, &m, &n, &kCOne, c.hfull.data(), &n, c.x.data(), &n, &kCZero, w.data(),
+               &n, 1, 1);
+        zgemm_("C", "N", &m, &m, &n, &kCOne, c.x.data(), &n, w.data(), &n, &kCZero, r.data(), &m,
+               1, 1);
+        benchmark::DoNotOptimize(r.data());
+        benchmark::ClobberMemory();
+    }
+    c.rPeer = r;
+}
+
+void configure(benchmark::internal::Benchmark* b, int n) {
+    b->Arg(n)->UseRealTime()->Unit(benchmark::kMillisecond);
+    b->MinTime(0.1)->Repetitions(n >= 500 ? 1 : 3)->ReportAggregatesOnly(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    for (int n : {50, 200, 500}) {
+        for (bool discrete : {false, true}) {
+            const std::string op = discrete ? "kernel/lyap-disc/" : "kernel/lyap-cont/";
+#ifdef NR_BENCH_HAVE_SLICOT
+            // the peer first: the kernel's run compares its factor with the peer's
+            configure(benchmark::RegisterBenchmark((op + "sb03od").c_str(), benchLyapunovSb03od,
+                                                   discrete), n);
+            configure(benchmark::RegisterBenchmark((op + "sb03ou").c_str(), benchLyapunovSb03ou,
+                                                   discrete), n);
+#endif
+            configure(benchmark::RegisterBenchmark((op + "ours").c_str(), benchLyapunovOurs,
+                                                   discrete), n);
+        }
+        configure(benchmark::RegisterBenchmark("kernel/congruence/zgemm2", benchCongruenceGemm), n);
+        configure(benchmark::RegisterBenchmark("kernel/congruence/ours", benchCongruenceOurs), n);
+    }
+    for (int n : {200, 500}) {
+        configure(benchmark::RegisterBenchmark("kernel/sylvester/ours", benchSylvesterOurs), n);
+        configure(benchmark::RegisterBenchmark("kernel/sylvester/ztrsyl", benchSylvesterTrsyl,
+                                               false), n);
+        configure(benchmark::RegisterBenchmark("kernel/sylvester/ztrsyl3", benchSylvesterTrsyl,
+                                               true), n);
+    }
+    benchmark::AddCustomContext("lapack", NR_BENCH_LAPACK);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

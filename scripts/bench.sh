@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# Builds the benchmark flavours, runs every benchmark and writes the performance report:
+# docs/performance.md (tables, fitted exponents, goal verdicts) and docs/performance-*.png.
+#
+# Usage: scripts/bench.sh [--quick] [--jobs N] [--build-root DIR] [--prefix P] [--results DIR]
+#   --quick       n <= 100 only, no 1000 and no OpenBLAS thread runs (minutes, for trying out)
+#   --jobs N      parallel build jobs (default 2)
+#   --build-root  where the build directories go (default build); they are named
+#                 <prefix><flavour>, prefix default "bench-"
+#   --results     where the raw results go (default <build-root>/<prefix>results)
+#   --no-report   run and keep the raw results, but leave docs/ alone
+#
+# Needs: cmake, g++, libbenchmark-dev, LAPACK/BLAS (reference and OpenBLAS), libslicot-dev,
+# octave with the control package, valgrind, gnuplot, python3 (scripts/install-deps.sh).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+quick=0
+jobs=2
+build_root=$root/build
+prefix=bench-
+results=
+report=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) quick=1 ;;
+    --jobs) jobs=$2; shift ;;
+    --build-root) build_root=$2; shift ;;
+    --prefix) prefix=$2; shift ;;
+    --results) results=$2; shift ;;
+    --no-report) report=0 ;;
+    *) echo "bench.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+[ -n "$results" ] || results=$build_root/${prefix}results
+mkdir -p "$results" "$build_root"
+
+flavours=(reference openblas-serial openblas-pthread)
+sizes=2,5,20,100,300,1000
+octave_sizes="[2 5 20 100 300 1000]"
+if [ $quick -eq 1 ]; then
+  flavours=(reference openblas-serial)
+  sizes=2,5,20,100
+  octave_sizes="[2 5 20 100]"
+fi
+
+log() { printf '[bench %s] %s\n' "$(date +%H:%M:%S)" "$*"; }
+loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
+
+# configure DIR ARGS...: configures once, again only when the arguments change.
+configure() {
+  local dir=$1; shift
+  local stamp="$*"
+  if [ ! -f "$dir/CMakeCache.txt" ] || [ "$(cat "$dir/.bench-args" 2>/dev/null)" != "$stamp" ]; then
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_DISABLE_FIND_PACKAGE_GTest=TRUE "$@" > "$dir.configure.log" 2>&1 \
+      || { cat "$dir.configure.log"; exit 1; }
+    echo "$stamp" > "$dir/.bench-args"
+  fi
+}
+
+# 1. Builds: one per LAPACK/BLAS flavour, and the Octave plug-in.
+for f in "${flavours[@]}"; do
+  dir=$build_root/${prefix}$f
+  log "build $f in $dir"
+  configure "$dir" -DNR_WITH_BENCH=ON -DNR_BLAS_FLAVOUR=$f
+  cmake --build "$dir" -j "$jobs" --target numroots_bench kernels_bench > "$dir.build.log" 2>&1 \
+    || { tail -40 "$dir.build.log"; exit 1; }
+done
+octdir=$build_root/${prefix}octave
+log "build the Octave plug-in in $octdir"
+configure "$octdir" -DNR_WITH_OCTAVE=ON
+cmake --build "$octdir" -j "$jobs" --target numroots_octave > "$octdir.build.log" 2>&1 \
+  || { tail -40 "$octdir.build.log"; exit 1; }
+
+# 2. The machine.
+{
+  echo "date:        $(date -u '+%Y-%m-%d %H:%M UTC')"
+  lscpu | grep -E '^(Model name|CPU\(s\)|Thread|Core|Socket|L1d|L2|L3|Hypervisor|CPU max MHz)' \
+    | sed -E 's/ +/ /g'
+  echo "memory:      $(free -g | awk '/^Mem:/ {print $2 " GiB"}')"
+  echo "kernel:      $(uname -r)"
+  echo "compiler:    $(g++ --version | head -1), CMAKE_BUILD_TYPE=RelWithDebInfo (-O2 -g)"
+  echo "octave:      $(octave-cli --version | head -1)"
+  echo "load before: $(loadavg)"
+} > "$results/machine.txt"
+
+# 3. The C++ benchmarks, flavour by flavour.
+TIMEFORMAT='%R s wall, %U s user, %S s system'
+for f in "${flavours[@]}"; do
+  bin=$build_root/${prefix}$f/bin
+  log "numroots_bench ($f), load $(loadavg)"
+  # xGGEV3 at n = 1000 only where it is fast enough to be worth the minute
+  ggev3=1000
+  [ "$f" = reference ] && ggev3=300
+  { time "$bin/numroots_bench" --sizes=$sizes --ggev3-max=$ggev3 \
+      --benchmark_out="$results/numroots-$f.json" \
+      --benchmark_out_format=json > "$results/numroots-$f.txt" 2>&1 ; } 2>> "$results/times.txt"
+  echo "numroots_bench $f: $(tail -1 "$results/times.txt")" >> "$results/machine.txt"
+  log "kernels_bench ($f), load $(loadavg)"
+  kfilter=.
+  [ $quick -eq 1 ] && kfilter='/(50|200)/'
+  { time "$bin/kernels_bench" --benchmark_filter="$kfilter" \
+      --benchmark_out="$results/kernels-$f.json" --benchmark_out_format=json \
+      > "$results/kernels-$f.txt" 2>&1 ; } 2>> "$results/times.txt"
+  echo "kernels_bench $f: $(tail -1 "$results/times.txt")" >> "$results/machine.txt"
+done
+if [ $quick -eq 0 ]; then
+  # The threaded OpenBLAS once more with one thread, where it matters: small and middle n.
+  bin=$build_root/${prefix}openblas-pthread/bin
+  log "numroots_bench (openblas-pthread, 1 thread), load $(loadavg)"
+  { time OPENBLAS_NUM_THREADS=1 "$bin/numroots_bench" --sizes=5,20,100,300 \
+      --benchmark_filter='^pair/.*/(standard|generalized)/' \
+      --benchmark_out="$results/numroots-openblas-pthread-1thread.json" \
+      --benchmark_out_format=json > "$results/numroots-openblas-pthread-1thread.txt" 2>&1 ; } \
+      2>> "$results/times.txt"
+  echo "numroots_bench openblas-pthread, 1 thread: $(tail -1 "$results/times.txt")" \
+    >> "$results/machine.txt"
+fi
+
+# 4. Instruction counts, reference flavour.
+log "callgrind, load $(loadavg)"
+rm -rf "$results/callgrind"
+mkdir -p "$results/callgrind"
+valgrind --tool=callgrind --instr-atstart=no \
+  --callgrind-out-file="$results/callgrind/cg.out" \
+  "$build_root/${prefix}reference/bin/numroots_bench" --count --sizes=2,20,100 \
+  > "$results/callgrind/count.txt" 2> "$results/callgrind/valgrind.log"
+
+# 5. Octave: numroots against the control package and eig, one process.
+log "octave_bench, load $(loadavg)"
+{ time octave-cli --no-gui --norc --no-history --eval \
+    "addpath('$octdir/octave/mex'); addpath('$root/bench'); \
+     octave_bench('$results/octave.csv', $octave_sizes);" \
+    > "$results/octave.txt" 2>&1 ; } 2>> "$results/times.txt"
+echo "octave_bench: $(tail -1 "$results/times.txt")" >> "$results/machine.txt"
+echo "load after:  $(loadavg)" >> "$results/machine.txt"
+
+# 6. The report.
+if [ $report -eq 1 ]; then
+  log "report"
+  python3 "$root/bench/analyse.py" --results "$results" --doc "$root/docs/performance.md" \
+    --plots "$root/docs"
+fi
+log "done; raw results in $results"
