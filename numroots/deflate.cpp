@@ -106,12 +106,14 @@ void deflate(ReductionState<T>& st) {
     const double absD = magnitude(*st.d());
     if (h > 0) {
         // normA = max|A| + 1, normB = max|b|, normC = max|c|
-        st.normA = la::lange("M", h, h, st.A(), st.ld, st.rwork()) + 1.0;
+        const double maxA = la::lange("M", h, h, st.A(), st.ld, st.rwork());
+        st.normA = maxA + 1.0;
         st.normB = la::lange("M", h, 1, st.b(), st.ld, st.rwork());
         st.normC = la::lange("M", 1, h, st.c(), st.ld, st.rwork());
-        if (absD > ((st.tol * st.normB) * st.normC) / st.normA)
+        if (absD > ((st.tol * st.normB) * st.normC) / st.normA) {
             scaleBorder(st, absD);
-        else
+            st.unchangedMaxA = maxA;  // the scaling touches the border only
+        } else
             deflateStates(st);
     } else {
         // the norms of the empty blocks

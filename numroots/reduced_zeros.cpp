@@ -181,8 +181,9 @@ void generalizedZeros(ReductionState<T>& st, double* zr, double* zi) {
 // (a NaN included). zr, zi: h doubles each, zero on entry.
 template <class T>
 void zerosOfWindow(ReductionState<T>& st, double* zr, double* zi) {
-    // normA = max|A|, normB = max|b|
-    st.normA = la::lange("M", st.h, st.h, st.A(), st.ld, st.rwork());
+    // normA = max|A| (the first phase's value when A is unchanged since), normB = max|b|
+    st.normA = st.unchangedMaxA >= 0.0 ? st.unchangedMaxA
+                                       : la::lange("M", st.h, st.h, st.A(), st.ld, st.rwork());
     st.normB = la::lange("M", st.h, 1, st.b(), st.ld, st.rwork());
     const double absD = magnitude(*st.d());
     if ((st.normA * kStandardRatio) * absD > st.normB * st.normC)

@@ -20,6 +20,9 @@ struct ReductionState {
     double tol = 0.0;
     cplx gain{1.0, 0.0};
     double normA = 0.0, normB = 0.0, normC = 0.0;  // max-abs norms of A, b and c
+    // max|A| as the first phase measured it, while A is unchanged since (the scaling case);
+    // -1 otherwise. Spares the second phase a second pass over A.
+    double unchangedMaxA = -1.0;
     T* sys = nullptr;     // system copy, (n+1)^2 entries
     T* eblock = nullptr;  // E-block buffer, (n+1)^2 entries
     T* work = nullptr;    // work array, lwork entries
