@@ -4,6 +4,7 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 
 using cplx = std::complex<double>;
 
@@ -34,3 +35,21 @@ void solveTriangularSylvester(int m, int n, int s, const cplx* A, const cplx* B,
 // halved in place (real part), work: m*n entries.
 void hermitianCongruence(const char* trans, int m, int n, const cplx* X, cplx* H, cplx* R,
                          cplx* work);
+
+// Workspace sizes, in complex entries, that the kernels above need for the given orders
+// (0 for nonpositive orders, where they touch no workspace). Computed in std::size_t, so
+// large orders do not overflow.
+constexpr std::size_t lyapunovContinuousWorkSize(int n) {
+    return n < 1 ? 0 : static_cast<std::size_t>(n) + static_cast<std::size_t>(n - 1) * (n - 1);
+}
+constexpr std::size_t lyapunovDiscreteWorkSize(int n) {
+    return n < 1 ? 0 : 2 * static_cast<std::size_t>(n) * n + 3 * static_cast<std::size_t>(n);
+}
+constexpr std::size_t sylvesterWorkSize(int m, int n) {
+    if (m < 1 || n < 1) return 0;
+    const std::size_t k = static_cast<std::size_t>(m > n ? m : n);
+    return k * k + static_cast<std::size_t>(n);
+}
+constexpr std::size_t congruenceWorkSize(int m, int n) {
+    return m < 1 || n < 1 ? 0 : static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+}
