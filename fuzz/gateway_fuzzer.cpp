@@ -17,6 +17,7 @@
 #include "host/mex.hpp"
 #include "standin/literal.hpp"
 #include "standin/standin.hpp"
+#include "tests/common/plugins.hpp"
 
 namespace {
 
@@ -64,10 +65,7 @@ const char* kindName(Kind k) {
     return "?";
 }
 
-struct ArrayDeleter {
-    void operator()(mxArray* a) const { mxDestroyArray(a); }
-};
-using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
+using standin::ArrayPtr;
 
 // One argument: what was drawn, the host array made of it, and a copy of its data.
 struct Arg {
@@ -568,10 +566,7 @@ Stats g_stats;
 standin::Plugin* g_numroots = nullptr;
 standin::Plugin* g_schurgate = nullptr;
 
-std::string pluginPath(const char* name) {
-    const char* dir = std::getenv("NR_PLUGIN_DIR");
-    return std::string(dir != nullptr ? dir : NR_PLUGIN_DIR) + "/" + name + NR_PLUGIN_SUFFIX;
-}
+using testkit::pluginPath;
 
 }  // namespace
 

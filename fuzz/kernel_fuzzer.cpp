@@ -284,16 +284,15 @@ void checkIntact(const Case& c, std::initializer_list<const Buffer*> bufs) {
 }
 
 std::size_t workSize(const Case& c) {
-    const int n = c.n, m = c.m;
     switch (c.kernel) {
         case kContinuous:
-            return n >= 1 ? static_cast<std::size_t>(n) + sq(n - 1) : 0;
+            return lyapunovContinuousWorkSize(c.n);
         case kDiscrete:
-            return n >= 1 ? 2 * sq(n) + 3 * static_cast<std::size_t>(n) : 0;
+            return lyapunovDiscreteWorkSize(c.n);
         case kSylvester:
-            return std::min(m, n) >= 1 ? sq(std::max(m, n)) + static_cast<std::size_t>(n) : 0;
+            return sylvesterWorkSize(c.m, c.n);
         case kCongruence:
-            return prod(m, n);
+            return congruenceWorkSize(c.m, c.n);
     }
     return 0;
 }
