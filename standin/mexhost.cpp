@@ -56,10 +56,7 @@ std::string readFile(const std::string& path) {
     return text;
 }
 
-struct ArrayDeleter {
-    void operator()(mxArray* a) const { mxDestroyArray(a); }
-};
-using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
+using standin::ArrayPtr;
 
 int run(int argc, char** argv) {
     int nargout = 1;

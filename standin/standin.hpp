@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +11,12 @@
 #include "host/mex.hpp"
 
 namespace standin {
+
+// Owns a host array: destroys it with mxDestroyArray unless released.
+struct ArrayDeleter {
+    void operator()(mxArray* a) const { mxDestroyArray(a); }
+};
+using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
 
 // What mexErrMsgTxt throws: it unwinds out of the plug-in to the caller of call().
 class HostError : public std::runtime_error {
