@@ -42,11 +42,7 @@ cmake --build "$work_dir/cmake" -j 2
 for example in lyapunov_example sylvester_example; do "$work_dir/cmake/$example"; done
 
 echo "== pkg-config numroots-kernels"
-# Only the installed prefix and this architecture's system files are searched.
-multiarch=$($cxx $cxx_flags -print-multiarch 2>/dev/null || true)
-pc_path=$prefix/$libdir/pkgconfig
-[ -n "$multiarch" ] && pc_path=$pc_path:/usr/lib/$multiarch/pkgconfig
-flags=$(PKG_CONFIG_LIBDIR="$pc_path:/usr/share/pkgconfig" pkg-config --cflags --libs numroots-kernels)
+flags=$(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --cflags --libs numroots-kernels)
 echo "flags: $flags"
 mkdir -p "$work_dir/pkg-config"
 for example in lyapunov_example sylvester_example; do
