@@ -67,5 +67,5 @@ if(NR_SANITIZE STREQUAL "")
       --cxx ${CMAKE_CXX_COMPILER}
       --cxx-flags "${CMAKE_CXX_FLAGS}"
       ${nr_toolchain_args})
-  set_tests_properties(installed_library_consumers PROPERTIES TIMEOUT 300)
+  set_tests_properties(installed_library_consumers PROPERTIES TIMEOUT 300 LABELS install)
 endif()
