@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 
 .PHONY: all deps build native i386 octave ggev asan tsan openblas-serial openblas-pthread \
         demo test test-native test-i386 test-octave test-ggev test-asan test-tsan \
-        test-openblas test-fuzz bench clean
+        test-openblas test-fuzz bench dist test-dist clean
 
 all: build
 
@@ -90,6 +90,18 @@ test-fuzz: deps
 
 # The bounded fuzz runs go first, so that the run closes on the test suites.
 test: test-fuzz test-native test-i386 test-octave test-ggev test-asan test-tsan test-openblas
+
+# The release bundle $(BUILD)/dist/numroots-bundle-VERSION.tar.gz: the 32-bit plug-ins with
+# their debug information split off, their help texts, the Octave package, README, licence
+# and SHA256SUMS (VERSION: the project version in CMakeLists.txt).
+dist: i386 octave
+	bash scripts/make-dist.sh --i386 $(BUILD)/i386 --octave $(BUILD)/octave --out $(BUILD)/dist
+
+# The bundle unpacked and checked (checksums, binary contract, the call tables through the
+# 32-bit mexhost), and damaged copies of it refused.
+test-dist: dist
+	bash scripts/check-dist.sh --mexhost $(BUILD)/i386/bin/mexhost $(BUILD)/dist/numroots-bundle-*.tar.gz
+	bash tests/host/dist_refusals.sh --mexhost $(BUILD)/i386/bin/mexhost $(BUILD)/dist/numroots-bundle-*.tar.gz
 
 # Benchmarks and the performance report (docs/performance.md and its plots).
 bench:
