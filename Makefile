@@ -89,7 +89,7 @@ test-fuzz: deps
 	NR_FUZZ_BUILD=$(CURDIR)/$(BUILD)/fuzz bash fuzz/run.sh kernels $(FUZZ_SECONDS)
 
 # The bounded fuzz runs go first, so that the run closes on the test suites.
-test: test-fuzz test-native test-i386 test-octave test-ggev test-asan test-tsan test-openblas
+test: test-fuzz test-native test-i386 test-octave test-dist test-ggev test-asan test-tsan test-openblas
 
 # The release bundle $(BUILD)/dist/numroots-bundle-VERSION.tar.gz: the 32-bit plug-ins with
 # their debug information split off, their help texts, the Octave package, README, licence
