@@ -56,8 +56,9 @@
 ## @item k
 ## The gain: the leading coefficient of P(s), that is, the gain of the
 ## zero-pole-gain form @code{G(s) = @var{k} * prod (s - @var{z}) / prod (s - p)}
-## with p the n eigenvalues of A.  @var{k} = 0 means that the transfer
-## function is zero, and @var{z} is then empty.
+## with p the n eigenvalues of A (of @code{E \ A} for a descriptor model).
+## @var{k} = 0 means that the transfer function is zero, and @var{z} is then
+## empty.
 ## @end table
 ##
 ## @strong{Errors}
