@@ -52,7 +52,7 @@
 %!
 %!   news_text = evalc ("news numroots");
 %!   assert (! isempty (strfind (news_text, ["numroots " version])));
-%!   assert (! isempty (strfind (evalc ("help numroots"), "relative threshold")));
+%!   assert (! isempty (strfind (evalc ("help numroots"), "numroots (M, E, TOL)")));
 %!   assert (! isempty (strfind (evalc ("help zerogain"), "See also: zero, tzero, numroots")));
 %!
 %!   ## what a control engineer types first
