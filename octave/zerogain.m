@@ -117,6 +117,8 @@ function [z, k] = zerogain (sys, tol = 1e-8)
     endif
     [A, b, c, d, E] = dssdata (sys, []);
     if (! isempty (E) && ! isequal (E, eye (rows (A))))
+      ## E \ A and E \ b lose about log10 (1 / rcond (E)) digits: at most half of
+      ## them at this bound.  A NaN rcond fails the test too.
       r = rcond (E);
       if (! (r >= sqrt (eps)))
         error (["zerogain: the descriptor matrix E of SYS is singular or " ...
