@@ -1,0 +1,551 @@
+// numroots against exactly known answers: the systems of a case file (make_cases.py), each
+// unscaled and under its power-of-two scalings, through the plug-in in-process.
+//
+//   differential_check [--classes C,C...] [--case ID] [--scale-limit K] [--report FILE]
+//                      [--verbose] CASEFILE...
+//
+// For every call: the host call succeeds and leaves no work memory outstanding; the number of
+// zeros is exact; the gain is exactly 0 for a zero transfer function, and otherwise, where the
+// exact gain is a normal double, finite and within its bound; each zero (matched to the exact
+// ones by an optimal assignment) within its bound. A failing call is printed with its
+// reproducer (M, tol, what came back, the exact answer); --report appends each as a case block
+// of one scaling, ready to be stored as a regression case. --classes restricts the run to some
+// classes, --case to one case, --scale-limit to the scalings that multiply no entry by more
+// than 2^K or less than 2^-K (to look at the ordinary range alone). Exit status 0 when every
+// call passed.
+//
+// Bounds (eps = 2^-52; kappa the first-order condition of the case file, kappa_s that of the
+// scaled call, see zeroCondition; units of the unscaled system):
+//   zero              |z/2^ea - z*| <= kZero * eps * kappa_s + 4 * 2^-1074 / 2^ea
+//   unscaled gain     |g - g*| <= kBaseGain * eps * kappa_g * |g*|
+//   scaled gain       relative error <= kScaledGain * max(r0, eps * kappa_g), r0 the unscaled
+//                     relative error; checked where the exact scaled gain is a normal double.
+//                     Elsewhere the gain must not be NaN, and must lie beyond 2^1000 (an exact
+//                     gain that overflows) or below 2^-1000 (one that underflows).
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/mex.hpp"
+#include "standin/standin.hpp"
+
+namespace {
+
+using cplx = std::complex<double>;
+
+constexpr double kEps = DBL_EPSILON;
+constexpr double kZero = 1e4;
+constexpr double kBaseGain = 1e3;
+constexpr double kScaledGain = 1e3;
+
+struct Case {
+    std::string file;
+    int line = 0;
+    int id = 0;
+    std::string cls, path;  // path: real, cplx (real data, complex path), complex
+    int n = 0;
+    double tol = 0.0;
+    std::vector<cplx> m;  // (n+1)^2, column-major
+    cplx gain;
+    double gainCond = 1.0;
+    int rel = 0;  // n minus the number of zeros
+    std::vector<cplx> zeros;
+    std::vector<double> zeroCond;
+    std::vector<std::vector<cplx>> xy;  // per zero: x (n+1 entries), then y (n+1 entries)
+    std::vector<std::array<int, 3>> scales;
+};
+
+double num(const std::string& s) {
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end == s.c_str() || *end != '\0') throw std::runtime_error("not a number: " + s);
+    return v;
+}
+
+std::vector<Case> readCases(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot read " + file);
+    std::vector<Case> cases;
+    std::string text;
+    int lineNo = 0;
+    Case c;
+    bool open = false;
+    while (std::getline(in, text)) {
+        ++lineNo;
+        std::istringstream ls(text);
+        std::vector<std::string> t;
+        for (std::string w; ls >> w;) t.push_back(w);
+        if (t.empty() || t[0][0] == '#') continue;
+        auto bad = [&](const std::string& why) {
+            return std::runtime_error(file + ":" + std::to_string(lineNo) + ": " + why);
+        };
+        if (t[0] == "case") {
+            if (open || t.size() != 6) throw bad("malformed case line");
+            c = Case();
+            c.file = file;
+            c.line = lineNo;
+            c.id = std::stoi(t[1]);
+            c.cls = t[2];
+            c.path = t[3];
+            c.n = std::stoi(t[4]);
+            c.tol = num(t[5]);
+            open = true;
+        } else if (!open) {
+            throw bad("outside a case");
+        } else if (t[0] == "m") {
+            const std::size_t k = static_cast<std::size_t>(c.n + 1) * (c.n + 1);
+            const bool cx = c.path == "complex";
+            if (t.size() != 1 + k * (cx ? 2 : 1)) throw bad("wrong number of entries");
+            for (std::size_t i = 0; i < k; ++i)
+                c.m.emplace_back(num(t[1 + i * (cx ? 2 : 1)]), cx ? num(t[2 + 2 * i]) : 0.0);
+        } else if (t[0] == "gain" && t.size() == 5) {
+            c.gain = cplx(num(t[1]), num(t[2]));
+            c.gainCond = num(t[3]);
+            c.rel = std::stoi(t[4]);
+        } else if (t[0] == "zero" && t.size() == 4) {
+            c.zeros.emplace_back(num(t[1]), num(t[2]));
+            c.zeroCond.push_back(num(t[3]));
+        } else if (t[0] == "xy" && t.size() == 1 + 4 * static_cast<std::size_t>(c.n + 1) &&
+                   c.xy.size() + 1 == c.zeros.size()) {
+            std::vector<cplx> v;
+            for (std::size_t i = 1; i < t.size(); i += 2) v.emplace_back(num(t[i]), num(t[i + 1]));
+            c.xy.push_back(v);
+        } else if (t[0] == "scale" && t.size() == 4) {
+            c.scales.push_back({std::stoi(t[1]), std::stoi(t[2]), std::stoi(t[3])});
+        } else if (t[0] == "end") {
+            if (c.m.empty() || static_cast<int>(c.zeros.size()) != c.n - c.rel ||
+                c.xy.size() != c.zeros.size())
+                throw bad("incomplete case");
+            cases.push_back(c);
+            open = false;
+        } else {
+            throw bad("unknown line");
+        }
+    }
+    if (open) throw std::runtime_error(file + ": last case has no end");
+    return cases;
+}
+
+// M scaled: A by 2^ea, b by 2^(ea+eb), c by 2^eg, d by 2^(eb+eg).
+std::vector<cplx> scaled(const Case& c, const std::array<int, 3>& s) {
+    const int ld = c.n + 1;
+    std::vector<cplx> m = c.m;
+    for (int j = 0; j < ld; ++j)
+        for (int i = 0; i < ld; ++i) {
+            const int e = (i == 0 && j == 0) ? s[1] + s[2]
+                          : (j == 0)         ? s[0] + s[1]
+                          : (i == 0)         ? s[2]
+                                             : s[0];
+            cplx& x = m[i + j * ld];
+            x = cplx(std::ldexp(x.real(), e), std::ldexp(x.imag(), e));
+        }
+    return m;
+}
+
+std::string literal(double x) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", x);
+    return buf;
+}
+
+std::string literal(cplx x, bool complexArray) {
+    if (!complexArray) return literal(x.real());
+    std::string im = literal(x.imag());
+    if (im[0] != '-') im = "+" + im;
+    return literal(x.real()) + im + "i";
+}
+
+std::string matrixLiteral(const std::vector<cplx>& m, int ld, bool complexArray) {
+    std::string s = "[";
+    for (int i = 0; i < ld; ++i) {
+        for (int j = 0; j < ld; ++j) s += (j ? " " : "") + literal(m[i + j * ld], complexArray);
+        if (i + 1 < ld) s += "; ";
+    }
+    return s + "]";
+}
+
+std::string listLiteral(const std::vector<cplx>& v) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < v.size(); ++i) s += (i ? " " : "") + literal(v[i], true);
+    return s + "]";
+}
+
+// The condition of zero i of the scaled call, in the unscaled units: a perturbation of the
+// matrix that the eigenvalue problem is formed from, of eps times its Frobenius norm, and of
+// the identity descriptor by eps, moves the zero by at most about eps times this. That matrix
+// is M scaled, M_s = L M R with L = diag(2^eg, 2^ea I), R = diag(2^eb, I), and then, where the
+// feedthrough is significant, with its border scaled by sigma (d by sigma^2): sigma =
+// normA/sqrt(normB*normC + |d|) of M_s, normA = max|A_s| + 1. Since the algorithm is backward
+// stable for that matrix, not for M itself, the bound follows the scaling: the larger of the
+// conditions with and without sigma is taken. long double keeps 2^(+-2100) in range.
+double zeroCondition(const Case& c, std::size_t i, const std::array<int, 3>& s, bool border) {
+    using ld_t = long double;
+    const int ld = c.n + 1;
+    const std::vector<cplx>& v = c.xy[i];
+    const ld_t alpha = std::ldexp(1.0L, s[0]), beta = std::ldexp(1.0L, s[1]),
+               gamma = std::ldexp(1.0L, s[2]);
+    auto mag = [](cplx x) { return std::hypot(static_cast<ld_t>(x.real()), static_cast<ld_t>(x.imag())); };
+    ld_t nA = 0, nB = 0, nC = 0;
+    ld_t fA = 0, fB = 0, fC = 0;
+    for (int q = 1; q < ld; ++q) {
+        nB = std::max(nB, mag(c.m[q]) * alpha * beta);
+        nC = std::max(nC, mag(c.m[q * ld]) * gamma);
+        fB += std::pow(mag(c.m[q]) * alpha * beta, 2);
+        fC += std::pow(mag(c.m[q * ld]) * gamma, 2);
+        for (int p = 1; p < ld; ++p) {
+            nA = std::max(nA, mag(c.m[p + q * ld]) * alpha);
+            fA += std::pow(mag(c.m[p + q * ld]) * alpha, 2);
+        }
+    }
+    const ld_t absD = mag(c.m[0]) * beta * gamma;
+    ld_t worst = 0;
+    for (int pass = 0; pass < (border ? 2 : 1); ++pass) {
+        const ld_t sigma = pass == 0 ? 1.0L : (nA + 1.0L) / std::sqrt(nB * nC + absD);
+        const ld_t normEff = std::sqrt(std::pow(sigma * sigma * absD, 2) +
+                                       sigma * sigma * (fB + fC) + fA);
+        ld_t nx = std::pow(mag(v[0]) / (beta * sigma), 2), ny = std::pow(mag(v[ld]) / (gamma * sigma), 2);
+        for (int q = 1; q < ld; ++q) {
+            nx += std::pow(mag(v[q]), 2);
+            ny += std::pow(mag(v[ld + q]) / alpha, 2);
+        }
+        const ld_t zs = mag(c.zeros[i]) * alpha;
+        const ld_t k = std::sqrt(nx) * std::sqrt(ny) * (normEff + std::sqrt(static_cast<ld_t>(c.n)) * zs);
+        worst = std::max(worst, k);
+    }
+    return static_cast<double>(std::min(worst, static_cast<ld_t>(DBL_MAX)));
+}
+
+struct Outcome {
+    bool ok = false;
+    std::string error;
+    std::vector<cplx> zeros;
+    cplx gain;
+};
+
+Outcome callPlugin(standin::MexFunction fn, const std::vector<cplx>& m, int ld,
+                   bool complexPath, bool complexArray, double tol) {
+    mxArray* M = mxCreateDoubleMatrix(ld, ld, complexArray ? mxCOMPLEX : mxREAL);
+    for (int k = 0; k < ld * ld; ++k) {
+        mxGetPr(M)[k] = m[k].real();
+        if (complexArray) mxGetPi(M)[k] = m[k].imag();
+    }
+    mxArray* E = mxCreateDoubleMatrix(0, 0, complexPath && !complexArray ? mxCOMPLEX : mxREAL);
+    mxArray* T = mxCreateDoubleMatrix(1, 1, mxREAL);
+    mxGetPr(T)[0] = tol;
+    Outcome out;
+    {
+        standin::CallResult r = standin::call(fn, 2, {M, E, T});
+        out.ok = r.ok;
+        out.error = r.error;
+        if (r.ok && r.leakedBlocks != 0) {
+            out.ok = false;
+            out.error = "work memory left outstanding";
+        }
+        if (r.ok && (r.outputs.size() < 2 || !r.outputs[0] || !r.outputs[1])) {
+            out.ok = false;
+            out.error = "a result slot left empty";
+        }
+        if (out.ok) {
+            const mxArray* z = r.outputs[0];
+            const double* pr = mxGetPr(z);
+            const double* pi = mxGetPi(z);
+            for (int i = 0; i < mxGetM(z) * mxGetN(z); ++i)
+                out.zeros.emplace_back(pr[i], pi ? pi[i] : 0.0);
+            const mxArray* g = r.outputs[1];
+            out.gain = cplx(mxGetPr(g)[0], mxGetPi(g) ? mxGetPi(g)[0] : 0.0);
+        }
+    }
+    mxDestroyArray(M);
+    mxDestroyArray(E);
+    mxDestroyArray(T);
+    return out;
+}
+
+// assign[i]: the computed zero matched to exact zero i, minimising the largest error over
+// all matchings of the (few) zeros: a bottleneck assignment by increasing thresholds.
+std::vector<int> matchZeros(const std::vector<cplx>& got, const std::vector<cplx>& exact,
+                            double unitScale) {
+    const int h = static_cast<int>(exact.size());
+    std::vector<double> cost(static_cast<std::size_t>(h) * h);
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < h; ++j) {
+            const double e = std::abs(got[j] / unitScale - exact[i]);
+            cost[i * h + j] = std::isnan(e) ? INFINITY : e;
+        }
+    std::vector<double> levels(cost);
+    std::sort(levels.begin(), levels.end());
+    std::vector<int> best(h, -1);
+    // Bipartite matching (Kuhn) with edges of cost <= level.
+    auto tryLevel = [&](double level, std::vector<int>& assign) {
+        std::vector<int> owner(h, -1);
+        for (int i = 0; i < h; ++i) {
+            std::vector<char> seen(h, 0);
+            std::function<bool(int)> augment = [&](int u) {
+                for (int j = 0; j < h; ++j)
+                    if (cost[u * h + j] <= level && !seen[j]) {
+                        seen[j] = 1;
+                        if (owner[j] < 0 || augment(owner[j])) {
+                            owner[j] = u;
+                            return true;
+                        }
+                    }
+                return false;
+            };
+            if (!augment(i)) return false;
+        }
+        for (int j = 0; j < h; ++j) assign[owner[j]] = j;
+        return true;
+    };
+    std::size_t lo = 0, hi = levels.size() - 1;
+    std::vector<int> assign(h, -1);
+    if (!tryLevel(levels[hi], assign)) {
+        for (int i = 0; i < h; ++i) best[i] = i;  // NaNs everywhere: any matching
+        return best;
+    }
+    best = assign;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (tryLevel(levels[mid], assign)) {
+            best = assign;
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return best;
+}
+
+struct ClassStats {
+    long calls = 0, failed = 0;
+    double zeroBase = 0, zeroScaled = 0, gainBase = 0, gainScaled = 0;  // worst bound ratios
+    double zeroVsBase = 0;  // worst scaled zero error over max(unscaled error, eps*kappa)
+};
+
+struct Run {
+    std::set<std::string> classes;  // empty: all
+    std::FILE* report = nullptr;
+    bool verbose = false;
+    int onlyCase = -1;  // every case when negative
+    int scaleLimit = -1;  // scalings by at most 2^scaleLimit per entry only; all when negative
+    std::map<std::string, ClassStats> stats;
+    long calls = 0, failed = 0;
+};
+
+void writeReproducer(std::FILE* f, const Case& c, const std::array<int, 3>& s) {
+    std::fprintf(f, "case %d %s %s %d %s\nm", c.id, c.cls.c_str(), c.path.c_str(), c.n,
+                 literal(c.tol).c_str());
+    for (const cplx& x : c.m) {
+        std::fprintf(f, " %s", literal(x.real()).c_str());
+        if (c.path == "complex") std::fprintf(f, " %s", literal(x.imag()).c_str());
+    }
+    std::fprintf(f, "\ngain %s %s %.3g %d\n", literal(c.gain.real()).c_str(),
+                 literal(c.gain.imag()).c_str(), c.gainCond, c.rel);
+    for (std::size_t i = 0; i < c.zeros.size(); ++i)
+        std::fprintf(f, "zero %s %s %.3g\n", literal(c.zeros[i].real()).c_str(),
+                     literal(c.zeros[i].imag()).c_str(), c.zeroCond[i]);
+    if (s != std::array<int, 3>{0, 0, 0}) std::fprintf(f, "scale %d %d %d\n", s[0], s[1], s[2]);
+    std::fprintf(f, "end\n");
+}
+
+// The unscaled call's errors, the reference for the scaled ones.
+struct BaseErrors {
+    bool valid = false;
+    std::vector<double> zero;  // absolute, per exact zero
+    double gain = 0;           // relative
+};
+
+void runCase(Run& run, standin::MexFunction fn, const Case& c) {
+    const int ld = c.n + 1;
+    const bool complexArray = c.path == "complex";
+    const bool complexPath = c.path != "real";
+    const bool zeroTf = c.cls.rfind("zero", 0) == 0;
+    ClassStats& st = run.stats[c.cls];
+    BaseErrors base;
+    std::vector<std::array<int, 3>> all{{0, 0, 0}};
+    for (const std::array<int, 3>& s : c.scales) {
+        const int widest = std::max({std::abs(s[0]), std::abs(s[0] + s[1]), std::abs(s[2]),
+                                     std::abs(s[1] + s[2])});
+        if (run.scaleLimit < 0 || widest <= run.scaleLimit) all.push_back(s);
+    }
+    for (const std::array<int, 3>& s : all) {
+        const bool unscaled = s == std::array<int, 3>{0, 0, 0};
+        const std::vector<cplx> m = scaled(c, s);
+        const Outcome r = callPlugin(fn, m, ld, complexPath, complexArray, c.tol);
+        const double alpha = std::ldexp(1.0, s[0]);
+        const int gainExp = c.rel * s[0] + s[1] + s[2];
+        std::vector<std::string> problems;
+        std::vector<double> zeroErr(c.zeros.size(), 0.0);
+        double gainErr = 0.0;
+        ++st.calls;
+        ++run.calls;
+        if (!r.ok) {
+            problems.push_back("host error: " + r.error);
+        } else {
+            // gain
+            if (zeroTf) {
+                if (r.gain != cplx(0.0, 0.0)) problems.push_back("gain not exactly 0");
+            } else {
+                const double mag = std::abs(c.gain);
+                int e = 0;
+                std::frexp(mag, &e);
+                const int se = e + gainExp;  // exponent of the exact scaled gain's magnitude
+                if (std::isnan(r.gain.real()) || std::isnan(r.gain.imag())) {
+                    problems.push_back("gain NaN");
+                } else if (se >= -1021 && se <= 1024) {
+                    const cplx exact(std::ldexp(c.gain.real(), gainExp),
+                                     std::ldexp(c.gain.imag(), gainExp));
+                    // relative error in the unscaled units, free of overflow
+                    const cplx g(std::ldexp(r.gain.real(), -gainExp),
+                                 std::ldexp(r.gain.imag(), -gainExp));
+                    gainErr = std::abs(g - c.gain) / mag;
+                    if (!std::isfinite(r.gain.real()) || !std::isfinite(r.gain.imag()))
+                        problems.push_back("gain not finite");
+                    else {
+                        const double ref = unscaled || !base.valid
+                                               ? kBaseGain * kEps * c.gainCond
+                                               : kScaledGain * std::max(base.gain, kEps * c.gainCond);
+                        const double ratio = gainErr / (unscaled ? kEps * c.gainCond
+                                                                 : std::max(base.gain, kEps * c.gainCond));
+                        double& worst = unscaled ? st.gainBase : st.gainScaled;
+                        worst = std::max(worst, ratio);
+                        if (!(gainErr <= ref)) {
+                            char buf[160];
+                            std::snprintf(buf, sizeof buf,
+                                          "gain relative error %.3g beyond %.3g (exact %s)",
+                                          gainErr, ref, literal(exact, true).c_str());
+                            problems.push_back(buf);
+                        }
+                    }
+                } else if (se > 1024) {
+                    if (!(std::abs(r.gain) > 0x1p1000))
+                        problems.push_back("exact gain overflows, got a small one");
+                } else if (!(std::abs(r.gain) < 0x1p-1000)) {
+                    problems.push_back("exact gain underflows, got a large one");
+                }
+            }
+            // zeros
+            if (r.zeros.size() != c.zeros.size()) {
+                problems.push_back(std::to_string(r.zeros.size()) + " zeros instead of " +
+                                   std::to_string(c.zeros.size()));
+            } else if (!c.zeros.empty()) {
+                const std::vector<int> a = matchZeros(r.zeros, c.zeros, alpha);
+                for (std::size_t i = 0; i < c.zeros.size(); ++i) {
+                    const cplx z = r.zeros[a[i]];
+                    const double err = std::abs(z / alpha - c.zeros[i]);
+                    zeroErr[i] = std::isnan(err) ? INFINITY : err;
+                    const double unit = kEps * zeroCondition(c, i, s, c.cls == "proper");
+                    const double bound = kZero * unit + 4.0 * 0x1p-1074 / alpha;
+                    double& worst = unscaled ? st.zeroBase : st.zeroScaled;
+                    worst = std::max(worst, zeroErr[i] / unit);
+                    if (!unscaled && base.valid)
+                        st.zeroVsBase = std::max(st.zeroVsBase,
+                            zeroErr[i] / std::max(base.zero[i], kEps * c.zeroCond[i]));
+                    if (!(zeroErr[i] <= bound)) {
+                        char buf[200];
+                        std::snprintf(buf, sizeof buf,
+                                      "zero %s off by %.3g (unscaled units), bound %.3g",
+                                      literal(c.zeros[i] * alpha, true).c_str(), zeroErr[i],
+                                      bound);
+                        problems.push_back(buf);
+                    }
+                }
+            }
+        }
+        if (unscaled) {
+            base.valid = problems.empty();
+            base.zero = zeroErr;
+            base.gain = gainErr;
+        }
+        if (problems.empty()) continue;
+        ++st.failed;
+        ++run.failed;
+        std::printf("FAIL %s:%d case %d %s %s n=%d tol=%s scale (%d,%d,%d)\n", c.file.c_str(),
+                    c.line, c.id, c.cls.c_str(), c.path.c_str(), c.n, literal(c.tol).c_str(),
+                    s[0], s[1], s[2]);
+        for (const std::string& p : problems) std::printf("  %s\n", p.c_str());
+        if (run.verbose) {
+            std::printf("  M = %s%s\n", matrixLiteral(m, ld, complexArray).c_str(),
+                        c.path == "cplx" ? " (with E = complex(zeros(0,0)))" : "");
+            if (r.ok)
+                std::printf("  got zeros %s gain %s\n", listLiteral(r.zeros).c_str(),
+                            literal(r.gain, true).c_str());
+            std::vector<cplx> ez;
+            for (const cplx& z : c.zeros) ez.push_back(z * alpha);
+            std::printf("  exact zeros %s gain %s * 2^%d\n", listLiteral(ez).c_str(),
+                        literal(c.gain, true).c_str(), gainExp);
+        }
+        if (run.report) writeReproducer(run.report, c, s);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Run run;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--classes" && i + 1 < argc) {
+            std::stringstream ss(argv[++i]);
+            for (std::string w; std::getline(ss, w, ',');) run.classes.insert(w);
+        } else if (a == "--report" && i + 1 < argc) {
+            run.report = std::fopen(argv[++i], "a");
+            if (!run.report) {
+                std::fprintf(stderr, "differential_check: cannot write %s\n", argv[i]);
+                return 2;
+            }
+        } else if (a == "--scale-limit" && i + 1 < argc) {
+            run.scaleLimit = std::atoi(argv[++i]);
+        } else if (a == "--case" && i + 1 < argc) {
+            run.onlyCase = std::atoi(argv[++i]);
+        } else if (a == "--verbose") {
+            run.verbose = true;
+        } else if (!a.empty() && a[0] == '-') {
+            std::fprintf(stderr, "differential_check: unknown option %s\n", a.c_str());
+            return 2;
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "usage: differential_check [--classes C,...] [--report FILE] "
+                             "[--case ID] [--scale-limit K] [--verbose] CASEFILE...\n");
+        return 2;
+    }
+    try {
+        standin::Plugin plugin(std::string(NR_PLUGIN_DIR) + "/numroots" NR_PLUGIN_SUFFIX);
+        for (const std::string& f : files)
+            for (const Case& c : readCases(f))
+                if ((run.classes.empty() || run.classes.count(c.cls)) &&
+                    (run.onlyCase < 0 || run.onlyCase == c.id))
+                    runCase(run, plugin.function(), c);
+    } catch (const std::exception& e) {
+        std::printf("FAIL %s\n", e.what());
+        return 1;
+    }
+    if (run.report) std::fclose(run.report);
+    std::printf("%-13s %7s %7s %10s %10s %10s %10s %10s\n", "class", "calls", "failed",
+                "zero/base", "zero/scal", "zero/unsc", "gain/base", "gain/scal");
+    for (const auto& [cls, s] : run.stats)
+        std::printf("%-13s %7ld %7ld %10.3g %10.3g %10.3g %10.3g %10.3g\n", cls.c_str(), s.calls,
+                    s.failed, s.zeroBase, s.zeroScaled, s.zeroVsBase, s.gainBase, s.gainScaled);
+    std::printf("(worst ratios: zero error over eps*kappa, unscaled and scaled calls (bound %g); "
+                "scaled zero error over max(unscaled error, eps*kappa); gain error over "
+                "eps*kappa_g unscaled, over max(unscaled error, eps*kappa_g) scaled (bounds %g, "
+                "%g))\n", kZero, kBaseGain, kScaledGain);
+    std::printf("%ld passed, %ld failed\n", run.calls - run.failed, run.failed);
+    return run.failed == 0 ? 0 : 1;
+}
