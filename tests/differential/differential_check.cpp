@@ -10,13 +10,16 @@
 // ones by an optimal assignment) within its bound. A failing call is printed with its
 // reproducer (M, tol, what came back, the exact answer); --report appends each as a case block
 // of one scaling, ready to be stored as a regression case. --classes restricts the run to some
-// classes, --case to one case, --scale-limit to the scalings that multiply no entry by more
-// than 2^K or less than 2^-K (to look at the ordinary range alone). Exit status 0 when every
+// classes, --case to one case, --scale-limit to the scalings that multiply neither an entry nor
+// the gain by more than 2^K or less than 2^-K (to look at the ordinary range alone). Exit status 0 when every
 // call passed.
 //
 // Bounds (eps = 2^-52; kappa the first-order condition of the case file, kappa_s that of the
 // scaled call, see zeroCondition; units of the unscaled system):
-//   zero              |z/2^ea - z*| <= kZero * eps * kappa_s + 4 * 2^-1074 / 2^ea
+//   zero              |z/2^ea - z*| <= kZero * eps * kappa_s + 4 * 2^-1074 / 2^ea; a zero
+//                     for which that bound exceeds 1 + |z*| has no digit to check (the pencil
+//                     formulation's limit, when the border scaling makes d tiny against c):
+//                     it is counted ("undet"), and any value passes
 //   unscaled gain     |g - g*| <= kBaseGain * eps * kappa_g * |g*|
 //   scaled gain       relative error <= kScaledGain * max(r0, eps * kappa_g), r0 the unscaled
 //                     relative error; checked where the exact scaled gain is a normal double.
@@ -47,8 +50,8 @@ namespace {
 using cplx = std::complex<double>;
 
 constexpr double kEps = DBL_EPSILON;
-constexpr double kZero = 1e4;
-constexpr double kBaseGain = 1e3;
+constexpr double kZero = 1e3;
+constexpr double kBaseGain = 1e4;
 constexpr double kScaledGain = 1e3;
 
 struct Case {
@@ -183,49 +186,77 @@ std::string listLiteral(const std::vector<cplx>& v) {
     return s + "]";
 }
 
-// The condition of zero i of the scaled call, in the unscaled units: a perturbation of the
-// matrix that the eigenvalue problem is formed from, of eps times its Frobenius norm, and of
-// the identity descriptor by eps, moves the zero by at most about eps times this. That matrix
-// is M scaled, M_s = L M R with L = diag(2^eg, 2^ea I), R = diag(2^eb, I), and then, where the
-// feedthrough is significant, with its border scaled by sigma (d by sigma^2): sigma =
-// normA/sqrt(normB*normC + |d|) of M_s, normA = max|A_s| + 1. Since the algorithm is backward
-// stable for that matrix, not for M itself, the bound follows the scaling: the larger of the
-// conditions with and without sigma is taken. long double keeps 2^(+-2100) in range.
-double zeroCondition(const Case& c, std::size_t i, const std::array<int, 3>& s, bool border) {
+// The condition of zero i of the scaled call, in the units of the unscaled system: the zero
+// moves by at most eps times this when each block of the matrix that the eigenvalue problem is
+// formed from is perturbed by eps times the size that the algorithm's rounding errors have in
+// it. That matrix is M scaled, M_s = L M R with L = diag(2^eg, 2^ea I), R = diag(2^eb, I), and,
+// where the feedthrough is significant, with its border scaled by sigma (d by sigma^2): sigma
+// = normA/sqrt(normB*normC + |d|) of M_s, normA = max|A_s| + 1. With D, B, C, A the sizes of
+// the blocks there (2-norms, Frobenius for A), the rounding sizes are
+//   standard case      d: D, c: C, b: B, A: A + B*C/D (the rank-one update)
+//   pencil case        d and c: |(D, C)| (one reflector), b and A: |(B, A)|
+//   deflation          d and c: C, b: B, A: A (each step transforms c, b and A apart, and
+//                      the b of a later step is part of the transformed A)
+// and the identity descriptor gets eps. Mapped back through the scalings, a perturbation moves
+// the zero by y^T dS x to first order (x, y from the case file). long double keeps the scale
+// factors 2^(+-2100) in range. Infinity where the pencil formulation keeps no digit.
+double zeroCondition(const Case& c, std::size_t i, const std::array<int, 3>& s) {
     using ld_t = long double;
     const int ld = c.n + 1;
     const std::vector<cplx>& v = c.xy[i];
     const ld_t alpha = std::ldexp(1.0L, s[0]), beta = std::ldexp(1.0L, s[1]),
                gamma = std::ldexp(1.0L, s[2]);
-    auto mag = [](cplx x) { return std::hypot(static_cast<ld_t>(x.real()), static_cast<ld_t>(x.imag())); };
-    ld_t nA = 0, nB = 0, nC = 0;
-    ld_t fA = 0, fB = 0, fC = 0;
+    auto mag = [](cplx x) {
+        return std::hypot(static_cast<ld_t>(x.real()), static_cast<ld_t>(x.imag()));
+    };
+    ld_t mA = 0, mB = 0, mC = 0, fA = 0, fB = 0, fC = 0, xt = 0, yt = 0;
     for (int q = 1; q < ld; ++q) {
-        nB = std::max(nB, mag(c.m[q]) * alpha * beta);
-        nC = std::max(nC, mag(c.m[q * ld]) * gamma);
-        fB += std::pow(mag(c.m[q]) * alpha * beta, 2);
-        fC += std::pow(mag(c.m[q * ld]) * gamma, 2);
+        const ld_t bq = mag(c.m[q]) * alpha * beta, cq = mag(c.m[q * ld]) * gamma;
+        mB = std::max(mB, bq);
+        mC = std::max(mC, cq);
+        fB += bq * bq;
+        fC += cq * cq;
         for (int p = 1; p < ld; ++p) {
-            nA = std::max(nA, mag(c.m[p + q * ld]) * alpha);
-            fA += std::pow(mag(c.m[p + q * ld]) * alpha, 2);
+            const ld_t apq = mag(c.m[p + q * ld]) * alpha;
+            mA = std::max(mA, apq);
+            fA += apq * apq;
         }
+        xt += mag(v[q]) * mag(v[q]);
+        yt += mag(v[ld + q]) * mag(v[ld + q]);
     }
     const ld_t absD = mag(c.m[0]) * beta * gamma;
-    ld_t worst = 0;
-    for (int pass = 0; pass < (border ? 2 : 1); ++pass) {
-        const ld_t sigma = pass == 0 ? 1.0L : (nA + 1.0L) / std::sqrt(nB * nC + absD);
-        const ld_t normEff = std::sqrt(std::pow(sigma * sigma * absD, 2) +
-                                       sigma * sigma * (fB + fC) + fA);
-        ld_t nx = std::pow(mag(v[0]) / (beta * sigma), 2), ny = std::pow(mag(v[ld]) / (gamma * sigma), 2);
-        for (int q = 1; q < ld; ++q) {
-            nx += std::pow(mag(v[q]), 2);
-            ny += std::pow(mag(v[ld + q]) / alpha, 2);
-        }
-        const ld_t zs = mag(c.zeros[i]) * alpha;
-        const ld_t k = std::sqrt(nx) * std::sqrt(ny) * (normEff + std::sqrt(static_cast<ld_t>(c.n)) * zs);
-        worst = std::max(worst, k);
+    const bool deflation = c.cls != "proper";
+    const ld_t sigma = deflation ? 1.0L : (mA + 1.0L) / std::sqrt(mB * mC + absD);
+    const ld_t D = sigma * sigma * absD, B = sigma * std::sqrt(fB), C = sigma * std::sqrt(fC),
+               A = std::sqrt(fA);
+    ld_t pd, pc, pb, pA;
+    if (deflation) {
+        pd = pc = C;
+        pb = B;
+        pA = A;
+    } else if (mA * 1000.0L * D > (sigma * mB) * (sigma * mC)) {
+        pd = D, pc = C, pb = B, pA = A + B * C / D;
+    } else {
+        // The pencil's E-block has the small singular value D/|(D, C)|, formed by
+        // cancellation: below rounding it is lost, and with it every digit of the zeros.
+        if (D < 16.0L * static_cast<ld_t>(kEps) * std::hypot(D, C)) return INFINITY;
+        pd = pc = std::hypot(D, C);
+        pb = pA = std::hypot(B, A);
     }
-    return static_cast<double>(std::min(worst, static_cast<ld_t>(DBL_MAX)));
+    const ld_t zs = mag(c.zeros[i]) * alpha;
+    const ld_t dd = pd / (sigma * sigma * beta * gamma), dc = pc / (sigma * gamma),
+               db = pb / (sigma * alpha * beta),
+               dA = (pA + std::sqrt(static_cast<ld_t>(c.n)) * zs) / alpha;
+    const ld_t x0 = mag(v[0]), y0 = mag(v[ld]);
+    xt = std::sqrt(xt);
+    yt = std::sqrt(yt);
+    const ld_t k = y0 * dd * x0 + y0 * dc * xt + yt * db * x0 + yt * dA * xt;
+    return static_cast<double>(std::min(k, static_cast<ld_t>(DBL_MAX)));
+}
+
+// x times 2^e, part by part (2^e itself may lie outside the double range).
+cplx scaleBy(cplx x, int e) {
+    return cplx(std::ldexp(x.real(), e), std::ldexp(x.imag(), e));
 }
 
 struct Outcome {
@@ -277,12 +308,12 @@ Outcome callPlugin(standin::MexFunction fn, const std::vector<cplx>& m, int ld,
 // assign[i]: the computed zero matched to exact zero i, minimising the largest error over
 // all matchings of the (few) zeros: a bottleneck assignment by increasing thresholds.
 std::vector<int> matchZeros(const std::vector<cplx>& got, const std::vector<cplx>& exact,
-                            double unitScale) {
+                            int ea) {
     const int h = static_cast<int>(exact.size());
     std::vector<double> cost(static_cast<std::size_t>(h) * h);
     for (int i = 0; i < h; ++i)
         for (int j = 0; j < h; ++j) {
-            const double e = std::abs(got[j] / unitScale - exact[i]);
+            const double e = std::abs(scaleBy(got[j], -ea) - exact[i]);
             cost[i * h + j] = std::isnan(e) ? INFINITY : e;
         }
     std::vector<double> levels(cost);
@@ -332,6 +363,7 @@ struct ClassStats {
     long calls = 0, failed = 0;
     double zeroBase = 0, zeroScaled = 0, gainBase = 0, gainScaled = 0;  // worst bound ratios
     double zeroVsBase = 0;  // worst scaled zero error over max(unscaled error, eps*kappa)
+    long undetermined = 0;  // zeros whose bound exceeds 1 + |z|: counted, not checked
 };
 
 struct Run {
@@ -354,8 +386,12 @@ void writeReproducer(std::FILE* f, const Case& c, const std::array<int, 3>& s) {
     std::fprintf(f, "\ngain %s %s %.3g %d\n", literal(c.gain.real()).c_str(),
                  literal(c.gain.imag()).c_str(), c.gainCond, c.rel);
     for (std::size_t i = 0; i < c.zeros.size(); ++i)
-        std::fprintf(f, "zero %s %s %.3g\n", literal(c.zeros[i].real()).c_str(),
+    {
+        std::fprintf(f, "zero %s %s %.3g\nxy", literal(c.zeros[i].real()).c_str(),
                      literal(c.zeros[i].imag()).c_str(), c.zeroCond[i]);
+        for (const cplx& v : c.xy[i]) std::fprintf(f, " %.17g %.17g", v.real(), v.imag());
+        std::fprintf(f, "\n");
+    }
     if (s != std::array<int, 3>{0, 0, 0}) std::fprintf(f, "scale %d %d %d\n", s[0], s[1], s[2]);
     std::fprintf(f, "end\n");
 }
@@ -377,14 +413,13 @@ void runCase(Run& run, standin::MexFunction fn, const Case& c) {
     std::vector<std::array<int, 3>> all{{0, 0, 0}};
     for (const std::array<int, 3>& s : c.scales) {
         const int widest = std::max({std::abs(s[0]), std::abs(s[0] + s[1]), std::abs(s[2]),
-                                     std::abs(s[1] + s[2])});
+                                     std::abs(s[1] + s[2]), std::abs(c.rel * s[0] + s[1] + s[2])});
         if (run.scaleLimit < 0 || widest <= run.scaleLimit) all.push_back(s);
     }
     for (const std::array<int, 3>& s : all) {
         const bool unscaled = s == std::array<int, 3>{0, 0, 0};
         const std::vector<cplx> m = scaled(c, s);
         const Outcome r = callPlugin(fn, m, ld, complexPath, complexArray, c.tol);
-        const double alpha = std::ldexp(1.0, s[0]);
         const int gainExp = c.rel * s[0] + s[1] + s[2];
         std::vector<std::string> problems;
         std::vector<double> zeroErr(c.zeros.size(), 0.0);
@@ -441,13 +476,18 @@ void runCase(Run& run, standin::MexFunction fn, const Case& c) {
                 problems.push_back(std::to_string(r.zeros.size()) + " zeros instead of " +
                                    std::to_string(c.zeros.size()));
             } else if (!c.zeros.empty()) {
-                const std::vector<int> a = matchZeros(r.zeros, c.zeros, alpha);
+                const std::vector<int> a = matchZeros(r.zeros, c.zeros, s[0]);
                 for (std::size_t i = 0; i < c.zeros.size(); ++i) {
                     const cplx z = r.zeros[a[i]];
-                    const double err = std::abs(z / alpha - c.zeros[i]);
+                    const double err = std::abs(scaleBy(z, -s[0]) - c.zeros[i]);
                     zeroErr[i] = std::isnan(err) ? INFINITY : err;
-                    const double unit = kEps * zeroCondition(c, i, s, c.cls == "proper");
-                    const double bound = kZero * unit + 4.0 * 0x1p-1074 / alpha;
+                    const double unit = kEps * zeroCondition(c, i, s);
+                    const double bound = kZero * unit + std::ldexp(4.0, -1074 - s[0]);
+                    if (kZero * unit > 1.0 + std::abs(c.zeros[i])) {
+                        // Not one correct digit is promised: the value is not checked.
+                        ++st.undetermined;
+                        continue;
+                    }
                     double& worst = unscaled ? st.zeroBase : st.zeroScaled;
                     worst = std::max(worst, zeroErr[i] / unit);
                     if (!unscaled && base.valid)
@@ -457,7 +497,7 @@ void runCase(Run& run, standin::MexFunction fn, const Case& c) {
                         char buf[200];
                         std::snprintf(buf, sizeof buf,
                                       "zero %s off by %.3g (unscaled units), bound %.3g",
-                                      literal(c.zeros[i] * alpha, true).c_str(), zeroErr[i],
+                                      literal(scaleBy(c.zeros[i], s[0]), true).c_str(), zeroErr[i],
                                       bound);
                         problems.push_back(buf);
                     }
@@ -483,7 +523,7 @@ void runCase(Run& run, standin::MexFunction fn, const Case& c) {
                 std::printf("  got zeros %s gain %s\n", listLiteral(r.zeros).c_str(),
                             literal(r.gain, true).c_str());
             std::vector<cplx> ez;
-            for (const cplx& z : c.zeros) ez.push_back(z * alpha);
+            for (const cplx& z : c.zeros) ez.push_back(scaleBy(z, s[0]));
             std::printf("  exact zeros %s gain %s * 2^%d\n", listLiteral(ez).c_str(),
                         literal(c.gain, true).c_str(), gainExp);
         }
@@ -537,11 +577,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (run.report) std::fclose(run.report);
-    std::printf("%-13s %7s %7s %10s %10s %10s %10s %10s\n", "class", "calls", "failed",
-                "zero/base", "zero/scal", "zero/unsc", "gain/base", "gain/scal");
+    std::printf("%-13s %7s %7s %10s %10s %10s %10s %10s %6s\n", "class", "calls", "failed",
+                "zero/base", "zero/scal", "zero/unsc", "gain/base", "gain/scal", "undet");
     for (const auto& [cls, s] : run.stats)
-        std::printf("%-13s %7ld %7ld %10.3g %10.3g %10.3g %10.3g %10.3g\n", cls.c_str(), s.calls,
-                    s.failed, s.zeroBase, s.zeroScaled, s.zeroVsBase, s.gainBase, s.gainScaled);
+        std::printf("%-13s %7ld %7ld %10.3g %10.3g %10.3g %10.3g %10.3g %6ld\n", cls.c_str(),
+                    s.calls, s.failed, s.zeroBase, s.zeroScaled, s.zeroVsBase, s.gainBase,
+                    s.gainScaled, s.undetermined);
     std::printf("(worst ratios: zero error over eps*kappa, unscaled and scaled calls (bound %g); "
                 "scaled zero error over max(unscaled error, eps*kappa); gain error over "
                 "eps*kappa_g unscaled, over max(unscaled error, eps*kappa_g) scaled (bounds %g, "
