@@ -195,8 +195,9 @@ std::string listLiteral(const std::vector<cplx>& v) {
 // the blocks there (2-norms, Frobenius for A), the rounding sizes are
 //   standard case      d: D, c: C, b: B, A: A + B*C/D (the rank-one update)
 //   pencil case        d and c: |(D, C)| (one reflector), b and A: |(B, A)|
-//   deflation          d and c: C, b: B, A: A (each step transforms c, b and A apart, and
-//                      the b of a later step is part of the transformed A)
+//   deflation          d: D (zero), c: C, b: B, A: A (each step transforms c, b and A
+//                      apart; the later feedthroughs are entries of the transformed c, the
+//                      later b's columns of the transformed A)
 // and the identity descriptor gets eps. Mapped back through the scalings, a perturbation moves
 // the zero by y^T dS x to first order (x, y from the case file). long double keeps the scale
 // factors 2^(+-2100) in range. Infinity where the pencil formulation keeps no digit.
@@ -231,7 +232,8 @@ double zeroCondition(const Case& c, std::size_t i, const std::array<int, 3>& s) 
                A = std::sqrt(fA);
     ld_t pd, pc, pb, pA;
     if (deflation) {
-        pd = pc = C;
+        pd = D;  // zero: set to exactly zero, and the later feedthroughs are part of c
+        pc = C;
         pb = B;
         pA = A;
     } else if (mA * 1000.0L * D > (sigma * mB) * (sigma * mC)) {
@@ -486,6 +488,10 @@ void runCase(Run& run, standin::MexFunction fn, const Case& c) {
                     if (kZero * unit > 1.0 + std::abs(c.zeros[i])) {
                         // Not one correct digit is promised: the value is not checked.
                         ++st.undetermined;
+                        if (std::getenv("NR_DIFF_SHOW_UNDETERMINED"))
+                            std::printf("undetermined: case %d %s scale (%d,%d,%d) zero %s "
+                                        "bound %.3g\n", c.id, c.cls.c_str(), s[0], s[1], s[2],
+                                        literal(c.zeros[i], true).c_str(), kZero * unit);
                         continue;
                     }
                     double& worst = unscaled ? st.zeroBase : st.zeroScaled;
