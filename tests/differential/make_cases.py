@@ -15,7 +15,8 @@ is computed exactly (Gaussian rationals); its roots come from mpmath at 50 digit
                 rounding and the smallest feedthrough the deflation meets.
   zero          c*(sI - A)^-1*b == 0 (a controllable unobservable part and an uncontrollable
                 observable one), structure in view, tol = 0 or any tol: gain 0, no zeros.
-  zero-mixed    the same hidden by a full similarity, tol in [1e-12, 1].
+  zero-mixed    the same hidden by a full similarity, tol between the rounding residue of the
+                feedthroughs (all exactly zero) and 1.
 
 Each case carries power-of-two scalings (ea, eb, eg): A times 2^ea, b times 2^(ea+eb), c times
 2^eg, d times 2^(eb+eg). The zeros scale by 2^ea and the gain by 2^(r*ea+eb+eg), exactly; the
@@ -388,9 +389,14 @@ def deflation_trace(M, r):
     c = [M[0, j] for j in range(1, k)]
     A = [[M[i, j] for j in range(1, k)] for i in range(1, k)]
     pivots = []
+    tiny = mp.mpf(10) ** -30 * fro(M)
     for _ in range(r):
         h = len(b)
+        if h == 0:
+            break
         nb = mp.sqrt(sum(abs(x) ** 2 for x in b))
+        if nb <= tiny:  # a zero transfer function: b is exhausted
+            break
         pivots.append(nb)
         # unitary H with H^H b = |b| e1 (phase of b(0) kept on the pivot: only magnitudes used)
         phase = b[0] / abs(b[0]) if b[0] != 0 else mp.mpc(1)
@@ -499,7 +505,21 @@ def make_case(gen, cls, n, nscale):
         if P:
             raise AssertionError("zero class with a nonzero numerator")
         gain, gcond, rel, zeros = ZERO, 1, n, []
-        if cls == "zero-mixed" or r.random() < 0.3:
+        if cls == "zero-mixed":
+            # above the rounding residue of the feedthroughs (all exactly zero), as for
+            # strict-mixed
+            _, pivots = deflation_trace(M, n)
+            normC = max([abs(M[0, j]) for j in range(1, n + 1)])
+            if normC > 0:
+                normc2 = mp.sqrt(sum(abs(M[0, j]) ** 2 for j in range(1, n + 1)))
+                residue = eps * (n + sum(fro(M) / p for p in pivots)) * normc2 / normC
+                lo = max(mp.mpf(1e-12), 1000 * residue)
+            else:
+                lo = mp.mpf(1e-12)
+            if lo >= 1:
+                return None
+            tol = float(mp.exp(r.uniform(float(mp.log(lo)), 0)))
+        elif r.random() < 0.3:
             tol = float(mp.mpf(10) ** -r.uniform(0, 12))
     else:
         h = len(P) - 1
