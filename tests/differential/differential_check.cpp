@@ -1,18 +1,19 @@
 // numroots against exactly known answers: the systems of a case file (make_cases.py), each
 // unscaled and under its power-of-two scalings, through the plug-in in-process.
 //
-//   differential_check [--classes C,C...] [--case ID] [--scale-limit K] [--report FILE]
-//                      [--verbose] CASEFILE...
+//   differential_check [--classes C,C...] [--case ID] [--more-scalings K] [--scale-limit K]
+//                      [--report FILE] [--verbose] CASEFILE...
 //
 // For every call: the host call succeeds and leaves no work memory outstanding; the number of
 // zeros is exact; the gain is exactly 0 for a zero transfer function, and otherwise, where the
 // exact gain is a normal double, finite and within its bound; each zero (matched to the exact
-// ones by an optimal assignment) within its bound. A failing call is printed with its
+// ones by a greedy assignment) within its bound. A failing call is printed with its
 // reproducer (M, tol, what came back, the exact answer); --report appends each as a case block
 // of one scaling, ready to be stored as a regression case. --classes restricts the run to some
-// classes, --case to one case, --scale-limit to the scalings that multiply neither an entry nor
-// the gain by more than 2^K or less than 2^-K (to look at the ordinary range alone). Exit status 0 when every
-// call passed.
+// classes, --case to one case; --more-scalings adds K random scalings to each case (drawn as
+// the case file's are, from a generator seeded by the case); --scale-limit keeps only the
+// scalings that multiply neither an entry nor the gain by more than 2^K or less than 2^-K, and
+// draws the added ones within 2^(+-K) (to look at the ordinary range alone). Exit status 0 when every call passed.
 //
 // Bounds (eps = 2^-52; kappa the first-order condition of the case file, kappa_s that of the
 // scaled call, see zeroCondition; units of the unscaled system):
@@ -34,8 +35,8 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <functional>
 #include <map>
+#include <random>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -140,6 +141,68 @@ std::vector<Case> readCases(const std::string& file) {
     }
     if (open) throw std::runtime_error(file + ": last case has no end");
     return cases;
+}
+
+// count further scalings of the kind make_cases.py draws, from a generator seeded by the case:
+// every nonzero part of every entry stays normal and every zero below 2^1020; a third of the
+// exponents at the low end of their range, a third at the high end, the rest anywhere.
+std::vector<std::array<int, 3>> moreScalings(const Case& c, int count, int limit) {
+    const int ld = c.n + 1;
+    auto range = [&](auto pick) {
+        int lo = 5000, hi = -5000;
+        for (int j = 0; j < ld; ++j)
+            for (int i = 0; i < ld; ++i) {
+                if (!pick(i, j)) continue;
+                for (double part : {c.m[i + j * ld].real(), c.m[i + j * ld].imag()}) {
+                    if (part == 0.0) continue;
+                    int e = 0;
+                    std::frexp(part, &e);
+                    lo = std::min(lo, e);
+                    hi = std::max(hi, e);
+                }
+            }
+        // the interval of shifts that keeps these exponents in [-1021, 1024]
+        return lo > hi ? std::array<int, 2>{-1100, 1100} : std::array<int, 2>{-1021 - lo, 1024 - hi};
+    };
+    std::array<int, 2> ia = range([](int i, int j) { return i > 0 && j > 0; });
+    std::array<int, 2> iab = range([](int i, int j) { return i > 0 && j == 0; });
+    std::array<int, 2> ig = range([](int i, int j) { return i == 0 && j > 0; });
+    std::array<int, 2> ibg = range([](int i, int j) { return i == 0 && j == 0; });
+    double zmax = 0.0;
+    for (const cplx& z : c.zeros) zmax = std::max(zmax, std::abs(z));
+    if (zmax > 0.0) {
+        int e = 0;
+        std::frexp(zmax, &e);
+        ia[1] = std::min(ia[1], 1020 - e);
+    }
+    if (limit >= 0) {  // every entry's factor within 2^(+-limit)
+        for (std::array<int, 2>* iv : {&ia, &iab, &ig, &ibg}) {
+            (*iv)[0] = std::max((*iv)[0], -limit);
+            (*iv)[1] = std::min((*iv)[1], limit);
+        }
+    }
+    std::mt19937 rng(static_cast<unsigned>(c.id) * 2654435761u + static_cast<unsigned>(c.n));
+    auto pick = [&](int lo, int hi, int& out) {
+        lo = std::max(lo, -1100);
+        hi = std::min(hi, 1100);
+        if (lo > hi) return false;
+        const int u = static_cast<int>(rng() % 3);
+        const int off = static_cast<int>(rng() % 4);
+        out = u == 0 ? std::min(hi, lo + off)
+              : u == 1 ? std::max(lo, hi - off)
+                       : lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
+        return true;
+    };
+    std::vector<std::array<int, 3>> out;
+    for (int tries = 0; static_cast<int>(out.size()) < count && tries < 100 * count; ++tries) {
+        int ea = 0, sab = 0, eg = 0;
+        if (!pick(ia[0], ia[1], ea)) break;
+        if (!pick(iab[0], iab[1], sab)) break;
+        const int eb = sab - ea;
+        if (!pick(std::max(ig[0], ibg[0] - eb), std::min(ig[1], ibg[1] - eb), eg)) continue;
+        out.push_back({ea, eb, eg});
+    }
+    return out;
 }
 
 // M scaled: A by 2^ea, b by 2^(ea+eb), c by 2^eg, d by 2^(eb+eg).
@@ -307,58 +370,31 @@ Outcome callPlugin(standin::MexFunction fn, const std::vector<cplx>& m, int ld,
     return out;
 }
 
-// assign[i]: the computed zero matched to exact zero i, minimising the largest error over
-// all matchings of the (few) zeros: a bottleneck assignment by increasing thresholds.
+// assign[i]: the computed zero matched to exact zero i. Greedy over all pairs by increasing
+// distance (in the unscaled units): the closest pair first, then the closest of the rest. For
+// the well separated exact zeros of the case files and computed zeros near them this is the
+// optimal assignment; a NaN zero is matched last.
 std::vector<int> matchZeros(const std::vector<cplx>& got, const std::vector<cplx>& exact,
                             int ea) {
     const int h = static_cast<int>(exact.size());
-    std::vector<double> cost(static_cast<std::size_t>(h) * h);
+    std::vector<std::pair<double, int>> pairs;
     for (int i = 0; i < h; ++i)
         for (int j = 0; j < h; ++j) {
             const double e = std::abs(scaleBy(got[j], -ea) - exact[i]);
-            cost[i * h + j] = std::isnan(e) ? INFINITY : e;
+            pairs.emplace_back(std::isnan(e) ? INFINITY : e, i * h + j);
         }
-    std::vector<double> levels(cost);
-    std::sort(levels.begin(), levels.end());
-    std::vector<int> best(h, -1);
-    // Bipartite matching (Kuhn) with edges of cost <= level.
-    auto tryLevel = [&](double level, std::vector<int>& assign) {
-        std::vector<int> owner(h, -1);
-        for (int i = 0; i < h; ++i) {
-            std::vector<char> seen(h, 0);
-            std::function<bool(int)> augment = [&](int u) {
-                for (int j = 0; j < h; ++j)
-                    if (cost[u * h + j] <= level && !seen[j]) {
-                        seen[j] = 1;
-                        if (owner[j] < 0 || augment(owner[j])) {
-                            owner[j] = u;
-                            return true;
-                        }
-                    }
-                return false;
-            };
-            if (!augment(i)) return false;
-        }
-        for (int j = 0; j < h; ++j) assign[owner[j]] = j;
-        return true;
-    };
-    std::size_t lo = 0, hi = levels.size() - 1;
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<int> assign(h, -1);
-    if (!tryLevel(levels[hi], assign)) {
-        for (int i = 0; i < h; ++i) best[i] = i;  // NaNs everywhere: any matching
-        return best;
-    }
-    best = assign;
-    while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (tryLevel(levels[mid], assign)) {
-            best = assign;
-            hi = mid;
-        } else {
-            lo = mid + 1;
+    std::vector<char> taken(h, 0);
+    for (const auto& [e, k] : pairs) {
+        const int i = k / h, j = k % h;
+        if (assign[i] < 0 && !taken[j]) {
+            assign[i] = j;
+            taken[j] = 1;
         }
     }
-    return best;
+    return assign;
 }
 
 struct ClassStats {
@@ -373,6 +409,7 @@ struct Run {
     std::FILE* report = nullptr;
     bool verbose = false;
     int onlyCase = -1;  // every case when negative
+    int moreScalings = 0;  // random scalings per case beyond those of the case file
     int scaleLimit = -1;  // scalings by at most 2^scaleLimit per entry only; all when negative
     std::map<std::string, ClassStats> stats;
     long calls = 0, failed = 0;
@@ -413,7 +450,13 @@ void runCase(Run& run, standin::MexFunction fn, const Case& c) {
     ClassStats& st = run.stats[c.cls];
     BaseErrors base;
     std::vector<std::array<int, 3>> all{{0, 0, 0}};
-    for (const std::array<int, 3>& s : c.scales) {
+    std::vector<std::array<int, 3>> scales = c.scales;
+    if (run.moreScalings > 0) {
+        const std::vector<std::array<int, 3>> more =
+            moreScalings(c, run.moreScalings, run.scaleLimit);
+        scales.insert(scales.end(), more.begin(), more.end());
+    }
+    for (const std::array<int, 3>& s : scales) {
         const int widest = std::max({std::abs(s[0]), std::abs(s[0] + s[1]), std::abs(s[2]),
                                      std::abs(s[1] + s[2]), std::abs(c.rel * s[0] + s[1] + s[2])});
         if (run.scaleLimit < 0 || widest <= run.scaleLimit) all.push_back(s);
@@ -553,6 +596,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "differential_check: cannot write %s\n", argv[i]);
                 return 2;
             }
+        } else if (a == "--more-scalings" && i + 1 < argc) {
+            run.moreScalings = std::atoi(argv[++i]);
         } else if (a == "--scale-limit" && i + 1 < argc) {
             run.scaleLimit = std::atoi(argv[++i]);
         } else if (a == "--case" && i + 1 < argc) {
@@ -568,7 +613,7 @@ int main(int argc, char** argv) {
     }
     if (files.empty()) {
         std::fprintf(stderr, "usage: differential_check [--classes C,...] [--report FILE] "
-                             "[--case ID] [--scale-limit K] [--verbose] CASEFILE...\n");
+                             "[--case ID] [--more-scalings K] [--scale-limit K] [--verbose] CASEFILE...\n");
         return 2;
     }
     try {
