@@ -533,8 +533,9 @@ void runCase(Run& run, standin::MexFunction fn, const Case& c) {
                         ++st.undetermined;
                         if (std::getenv("NR_DIFF_SHOW_UNDETERMINED"))
                             std::printf("undetermined: case %d %s scale (%d,%d,%d) zero %s "
-                                        "bound %.3g\n", c.id, c.cls.c_str(), s[0], s[1], s[2],
-                                        literal(c.zeros[i], true).c_str(), kZero * unit);
+                                        "error %.3g bound %.3g\n", c.id, c.cls.c_str(), s[0],
+                                        s[1], s[2], literal(c.zeros[i], true).c_str(),
+                                        zeroErr[i], kZero * unit);
                         continue;
                     }
                     double& worst = unscaled ? st.zeroBase : st.zeroScaled;
