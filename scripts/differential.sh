@@ -30,9 +30,11 @@ while [ $# -gt 0 ]; do
 done
 out=${out:-$root/differential}
 mkdir -p "$out"
-python3 -c 'import mpmath' 2>/dev/null || { echo "differential.sh: needs python3-mpmath" >&2; exit 2; }
+python3 -c 'import mpmath' 2>/dev/null ||
+  { echo "differential.sh: needs python3-mpmath" >&2; exit 2; }
 
-echo "generating: seeds $seed..$((seed + jobs - 1)), $count cases per class and field, $scalings scalings each"
+echo "generating: seeds $seed..$((seed + jobs - 1)), $count cases per class and field," \
+  "$scalings scalings each"
 pids=()
 for ((j = 0; j < jobs; j++)); do
   python3 tests/differential/make_cases.py --seed $((seed + j)) --count "$count" \

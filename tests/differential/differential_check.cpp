@@ -13,7 +13,8 @@
 // classes, --case to one case; --more-scalings adds K random scalings to each case (drawn as
 // the case file's are, from a generator seeded by the case); --scale-limit keeps only the
 // scalings that multiply neither an entry nor the gain by more than 2^K or less than 2^-K, and
-// draws the added ones within 2^(+-K) (to look at the ordinary range alone). Exit status 0 when every call passed.
+// draws the added ones within 2^(+-K) (to look at the ordinary range alone). Exit status 0 when
+// every call passed.
 //
 // Bounds (eps = 2^-52; kappa the first-order condition of the case file, kappa_s that of the
 // scaled call, see zeroCondition; units of the unscaled system):
@@ -51,6 +52,10 @@ namespace {
 using cplx = std::complex<double>;
 
 constexpr double kEps = DBL_EPSILON;
+// The bound factors. Backward stable steps give errors of a modest multiple of eps times the
+// conditions below (the largest ratios measured in long runs: 8.8 for zeros, 318 for
+// unscaled gains, whose condition is a cruder estimate); the factors leave a wide margin and
+// still catch a lost digit.
 constexpr double kZero = 1e3;
 constexpr double kBaseGain = 1e4;
 constexpr double kScaledGain = 1e3;
@@ -162,7 +167,8 @@ std::vector<std::array<int, 3>> moreScalings(const Case& c, int count, int limit
                 }
             }
         // the interval of shifts that keeps these exponents in [-1021, 1024]
-        return lo > hi ? std::array<int, 2>{-1100, 1100} : std::array<int, 2>{-1021 - lo, 1024 - hi};
+        return lo > hi ? std::array<int, 2>{-1100, 1100}
+                       : std::array<int, 2>{-1021 - lo, 1024 - hi};
     };
     std::array<int, 2> ia = range([](int i, int j) { return i > 0 && j > 0; });
     std::array<int, 2> iab = range([](int i, int j) { return i > 0 && j == 0; });
@@ -188,7 +194,7 @@ std::vector<std::array<int, 3>> moreScalings(const Case& c, int count, int limit
         if (lo > hi) return false;
         const int u = static_cast<int>(rng() % 3);
         const int off = static_cast<int>(rng() % 4);
-        out = u == 0 ? std::min(hi, lo + off)
+        out = u == 0   ? std::min(hi, lo + off)
               : u == 1 ? std::max(lo, hi - off)
                        : lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
         return true;
@@ -331,8 +337,8 @@ struct Outcome {
     cplx gain;
 };
 
-Outcome callPlugin(standin::MexFunction fn, const std::vector<cplx>& m, int ld,
-                   bool complexPath, bool complexArray, double tol) {
+Outcome callPlugin(standin::MexFunction fn, const std::vector<cplx>& m, int ld, bool complexPath,
+                   bool complexArray, double tol) {
     mxArray* M = mxCreateDoubleMatrix(ld, ld, complexArray ? mxCOMPLEX : mxREAL);
     for (int k = 0; k < ld * ld; ++k) {
         mxGetPr(M)[k] = m[k].real();
@@ -374,8 +380,7 @@ Outcome callPlugin(standin::MexFunction fn, const std::vector<cplx>& m, int ld,
 // distance (in the unscaled units): the closest pair first, then the closest of the rest. For
 // the well separated exact zeros of the case files and computed zeros near them this is the
 // optimal assignment; a NaN zero is matched last.
-std::vector<int> matchZeros(const std::vector<cplx>& got, const std::vector<cplx>& exact,
-                            int ea) {
+std::vector<int> matchZeros(const std::vector<cplx>& got, const std::vector<cplx>& exact, int ea) {
     const int h = static_cast<int>(exact.size());
     std::vector<std::pair<double, int>> pairs;
     for (int i = 0; i < h; ++i)
@@ -408,9 +413,9 @@ struct Run {
     std::set<std::string> classes;  // empty: all
     std::FILE* report = nullptr;
     bool verbose = false;
-    int onlyCase = -1;  // every case when negative
+    int onlyCase = -1;     // every case when negative
     int moreScalings = 0;  // random scalings per case beyond those of the case file
-    int scaleLimit = -1;  // scalings by at most 2^scaleLimit per entry only; all when negative
+    int scaleLimit = -1;   // scalings by at most 2^scaleLimit per entry only; all when negative
     std::map<std::string, ClassStats> stats;
     long calls = 0, failed = 0;
 };
@@ -424,8 +429,7 @@ void writeReproducer(std::FILE* f, const Case& c, const std::array<int, 3>& s) {
     }
     std::fprintf(f, "\ngain %s %s %.3g %d\n", literal(c.gain.real()).c_str(),
                  literal(c.gain.imag()).c_str(), c.gainCond, c.rel);
-    for (std::size_t i = 0; i < c.zeros.size(); ++i)
-    {
+    for (std::size_t i = 0; i < c.zeros.size(); ++i) {
         std::fprintf(f, "zero %s %s %.3g\nxy", literal(c.zeros[i].real()).c_str(),
                      literal(c.zeros[i].imag()).c_str(), c.zeroCond[i]);
         for (const cplx& v : c.xy[i]) std::fprintf(f, " %.17g %.17g", v.real(), v.imag());
@@ -494,11 +498,13 @@ void runCase(Run& run, standin::MexFunction fn, const Case& c) {
                     if (!std::isfinite(r.gain.real()) || !std::isfinite(r.gain.imag()))
                         problems.push_back("gain not finite");
                     else {
-                        const double ref = unscaled || !base.valid
-                                               ? kBaseGain * kEps * c.gainCond
-                                               : kScaledGain * std::max(base.gain, kEps * c.gainCond);
-                        const double ratio = gainErr / (unscaled ? kEps * c.gainCond
-                                                                 : std::max(base.gain, kEps * c.gainCond));
+                        const double ref =
+                            unscaled || !base.valid
+                                ? kBaseGain * kEps * c.gainCond
+                                : kScaledGain * std::max(base.gain, kEps * c.gainCond);
+                        const double ratio =
+                            gainErr /
+                            (unscaled ? kEps * c.gainCond : std::max(base.gain, kEps * c.gainCond));
                         double& worst = unscaled ? st.gainBase : st.gainScaled;
                         worst = std::max(worst, ratio);
                         if (!(gainErr <= ref)) {
@@ -532,23 +538,24 @@ void runCase(Run& run, standin::MexFunction fn, const Case& c) {
                         // Not one correct digit is promised: the value is not checked.
                         ++st.undetermined;
                         if (std::getenv("NR_DIFF_SHOW_UNDETERMINED"))
-                            std::printf("undetermined: case %d %s scale (%d,%d,%d) zero %s "
-                                        "error %.3g bound %.3g\n", c.id, c.cls.c_str(), s[0],
-                                        s[1], s[2], literal(c.zeros[i], true).c_str(),
-                                        zeroErr[i], kZero * unit);
+                            std::printf(
+                                "undetermined: case %d %s scale (%d,%d,%d) zero %s "
+                                "error %.3g bound %.3g\n",
+                                c.id, c.cls.c_str(), s[0], s[1], s[2],
+                                literal(c.zeros[i], true).c_str(), zeroErr[i], kZero * unit);
                         continue;
                     }
                     double& worst = unscaled ? st.zeroBase : st.zeroScaled;
                     worst = std::max(worst, zeroErr[i] / unit);
                     if (!unscaled && base.valid)
-                        st.zeroVsBase = std::max(st.zeroVsBase,
-                            zeroErr[i] / std::max(base.zero[i], kEps * c.zeroCond[i]));
+                        st.zeroVsBase =
+                            std::max(st.zeroVsBase,
+                                     zeroErr[i] / std::max(base.zero[i], kEps * c.zeroCond[i]));
                     if (!(zeroErr[i] <= bound)) {
                         char buf[200];
-                        std::snprintf(buf, sizeof buf,
-                                      "zero %s off by %.3g (unscaled units), bound %.3g",
-                                      literal(scaleBy(c.zeros[i], s[0]), true).c_str(), zeroErr[i],
-                                      bound);
+                        std::snprintf(
+                            buf, sizeof buf, "zero %s off by %.3g (unscaled units), bound %.3g",
+                            literal(scaleBy(c.zeros[i], s[0]), true).c_str(), zeroErr[i], bound);
                         problems.push_back(buf);
                     }
                 }
@@ -563,8 +570,8 @@ void runCase(Run& run, standin::MexFunction fn, const Case& c) {
         ++st.failed;
         ++run.failed;
         std::printf("FAIL %s:%d case %d %s %s n=%d tol=%s scale (%d,%d,%d)\n", c.file.c_str(),
-                    c.line, c.id, c.cls.c_str(), c.path.c_str(), c.n, literal(c.tol).c_str(),
-                    s[0], s[1], s[2]);
+                    c.line, c.id, c.cls.c_str(), c.path.c_str(), c.n, literal(c.tol).c_str(), s[0],
+                    s[1], s[2]);
         for (const std::string& p : problems) std::printf("  %s\n", p.c_str());
         if (run.verbose) {
             std::printf("  M = %s%s\n", matrixLiteral(m, ld, complexArray).c_str(),
@@ -613,8 +620,9 @@ int main(int argc, char** argv) {
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: differential_check [--classes C,...] [--report FILE] "
-                             "[--case ID] [--more-scalings K] [--scale-limit K] [--verbose] CASEFILE...\n");
+        std::fprintf(stderr,
+                     "usage: differential_check [--classes C,...] [--report FILE] "
+                     "[--case ID] [--more-scalings K] [--scale-limit K] [--verbose] CASEFILE...\n");
         return 2;
     }
     try {
@@ -635,10 +643,12 @@ int main(int argc, char** argv) {
         std::printf("%-13s %7ld %7ld %10.3g %10.3g %10.3g %10.3g %10.3g %6ld\n", cls.c_str(),
                     s.calls, s.failed, s.zeroBase, s.zeroScaled, s.zeroVsBase, s.gainBase,
                     s.gainScaled, s.undetermined);
-    std::printf("(worst ratios: zero error over eps*kappa, unscaled and scaled calls (bound %g); "
-                "scaled zero error over max(unscaled error, eps*kappa); gain error over "
-                "eps*kappa_g unscaled, over max(unscaled error, eps*kappa_g) scaled (bounds %g, "
-                "%g))\n", kZero, kBaseGain, kScaledGain);
+    std::printf(
+        "(worst ratios: zero error over eps*kappa, unscaled and scaled calls (bound %g); "
+        "scaled zero error over max(unscaled error, eps*kappa); gain error over "
+        "eps*kappa_g unscaled, over max(unscaled error, eps*kappa_g) scaled (bounds %g, "
+        "%g))\n",
+        kZero, kBaseGain, kScaledGain);
     std::printf("%ld passed, %ld failed\n", run.calls - run.failed, run.failed);
     return run.failed == 0 ? 0 : 1;
 }
