@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "host/lapack.hpp"
-#include "host/mex.hpp"
+#include "host/utility.hpp"
 #include "numroots/phases_impl.hpp"
 #include "numroots/reduction.hpp"
 #include "support/complex_ops.hpp"
