@@ -13,13 +13,15 @@ namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
-// A pivot whose size is within this many times eps*h*max|A| of the step that formed it is
-// indistinguishable from zero: the reflector A := H^H*A*H leaves errors of that order (a few
-// units of h*eps*max|A| for the two applications of an h-vector reflector) in the column that
-// becomes the next b. Measured on structurally zero systems mixed by random orthogonal and
-// unitary similarities, the leftover b stays below 2 such units; weakly but truly controllable
-// systems stay far above 16.
-constexpr double kPivotRounding = 16.0;
+// A pivot no larger than kPivotRounding units of rounding is indistinguishable from zero. One
+// unit is eps*h*max|A| for every reflector step so far: A := H^H*A*H leaves errors of that
+// order in A, and so in every later b (b and A as given count as exact). On structurally zero
+// systems (uncontrollable and unobservable parts mixed by random orthogonal and unitary
+// similarities, up to 10 states) the leftover b reached 68 units; the pivots of weakly but
+// truly controllable ones (coupling 1e-10) started at 1.7e4 units. 1024 lies between with a
+// margin of 15 either way, and, being relative to max|A|, does not change when A, b or c are
+// scaled.
+constexpr double kPivotRounding = 1024.0;
 
 // The scaled border is kept within 2^-kBorderExp ... 2^kBorderExp when the ordinary scale
 // factor would push it out of the normal range.
