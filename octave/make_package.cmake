@@ -12,7 +12,8 @@ file(COPY ${PACKAGE_DIR}/package/COPYING ${PACKAGE_DIR}/package/INDEX DESTINATIO
 file(COPY ${PACKAGE_DIR}/numroots.m ${PACKAGE_DIR}/schurgate.m DESTINATION ${stage}/inst)
 file(COPY ${PACKAGE_DIR}/package/Makefile DESTINATION ${stage}/src)
 
-file(COPY ${SOURCE_DIR}/host/mex.hpp ${SOURCE_DIR}/host/lapack.hpp ${SOURCE_DIR}/host/mex.map
+file(COPY ${SOURCE_DIR}/host/mex.hpp ${SOURCE_DIR}/host/utility.hpp ${SOURCE_DIR}/host/lapack.hpp
+          ${SOURCE_DIR}/host/mex.map
           ${SOURCE_DIR}/host/version.cpp ${SOURCE_DIR}/host/octave_host.cpp
           ${SOURCE_DIR}/host/utility.cpp
      DESTINATION ${stage}/src/host)

@@ -31,9 +31,9 @@
 ## of the system with the identity as descriptor.
 ##
 ## @item tol
-## the tolerance: a real numeric scalar (double, single or integer, not
-## complex, not sparse) between 0 and 1 that decides when the feedthrough
-## counts as zero.  Anything else is refused with "The tolerance must be a real
+## the tolerance, a relative threshold between 0 and 1 that decides when the
+## feedthrough counts as zero: a real numeric scalar (double, single or
+## integer, not complex, not sparse).  Anything else is refused with "The tolerance must be a real
 ## numeric scalar."; a value outside [0, 1], or NaN, with "Tolerances must be
 ## values between 0 and 1."  d is negligible when
 ## @code{abs (d) <= tol * max (abs (b)) * max (abs (c)) / (max (abs (A(:))) + 1)}.

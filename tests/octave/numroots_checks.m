@@ -24,7 +24,7 @@
 %!error <^numroots: Tolerances must be values between 0 and 1\.$> numroots (1, [], 1.5)
 %!error <^numroots: Tolerances must be values between 0 and 1\.$> numroots (1, [], NaN)
 %!error <^numroots: Tolerances must be values between 0 and 1\.$> numroots (1, [], -Inf)
-%!error <^numroots: Tolerances must be values between 0 and 1\.$> numroots (1, [], [2 0.5])
+%!error <^numroots: The tolerance must be a real numeric scalar\.$> numroots (1, [], [2 0.5])
 
 ## Infinite or NaN entries, in the real or the imaginary part of M, or in E.
 %!error <^numroots: All matrices must have finite entries$> numroots ([1 Inf; 1 -1], [], 0.5)
@@ -53,17 +53,23 @@
 %!error <^numroots: The system matrix must be a full matrix of doubles\.$> numroots (single ([Inf 1; 1 -1]), [], 0.5)
 %!error <^numroots: Tolerances must be values between 0 and 1\.$> numroots ([Inf 1; 1 -1], [], 2)
 
-## The tolerance is read through Octave's scalar conversion: an empty or non-numeric one is
-## refused by Octave itself before anything is computed.
-%!error numroots ([1 1; 1 -1], [], [])
-%!error numroots ([1 1; 1 -1], [], {0.5})
+## The tolerance must be a real numeric scalar; anything else is refused before its value is
+## read.
+%!error <^numroots: The tolerance must be a real numeric scalar\.$> numroots ([1 1; 1 -1], [], [])
+%!error <^numroots: The tolerance must be a real numeric scalar\.$> numroots ([1 1; 1 -1], [], {0.5})
+%!error <^numroots: The tolerance must be a real numeric scalar\.$> numroots ([1 1; 1 -1], [], struct ("a", 1))
+%!error <^numroots: The tolerance must be a real numeric scalar\.$> numroots ([1 1; 1 -1], [], @sin)
+%!error <^numroots: The tolerance must be a real numeric scalar\.$> numroots ([1 1; 1 -1], [], true)
+%!error <^numroots: The tolerance must be a real numeric scalar\.$> numroots ([1 1; 1 -1], [], "a")
+%!error <^numroots: The tolerance must be a real numeric scalar\.$> numroots ([1 1; 1 -1], [], 0.5 + 2i)
+%!error <^numroots: The tolerance must be a real numeric scalar\.$> numroots ([1 1; 1 -1], [], sparse (0.5))
 
 ## Accepted at the edges: any empty E without a size test (a complex one too), tol at both
 ## ends of its range and of any numeric class, E given as Octave's special matrix types.
 %!test
 %! M = [1 1; 1 -1];
 %! calls = {{[], 0}, {zeros(0, 5), 0.5}, {zeros(3, 0), 1}, {complex([]), 1e-8}, ...
-%!          {eye(1), 1e-8}, {[], single(0.5)}, {[], int8(1)}, {[], true}, {[], 0.5 + 2i}};
+%!          {eye(1), 1e-8}, {[], single(0.5)}, {[], int8(1)}, {[], uint16(0)}};
 %! for t = 1:numel (calls)
 %!   [z, k] = numroots (M, calls{t}{:});
 %!   assert (z, -2, 1e-14);

@@ -21,9 +21,9 @@
 %!   ## no states: P(s) = d
 %!   5,                               0.5,  zeros(0, 1),     5,      true,  true
 %!   0,                               0.5,  zeros(0, 1),     0,      true,  true
-%!   ## d = 0, relative degree 1: P(s) = 1, and with tol = 0 nothing is removed: gain 0
+%!   ## d = 0, relative degree 1: P(s) = 1; an exact zero d is removed with tol = 0 too
 %!   [0 1; 1 -1],                     1e-9, zeros(0, 1),     1,      true,  true
-%!   [0 1; 1 -1],                     0,    zeros(0, 1),     0,      true,  true
+%!   [0 1; 1 -1],                     0,    zeros(0, 1),     1,      true,  true
 %!   ## relative degree 2 (A a shift, reflector then shortcut): P(s) = 1
 %!   [0 1 0; 0 0 1; 1 0 0],           1e-8, zeros(0, 1),     1,      true,  true
 %!   ## relative degree 1 through a reflector: P(s) = 2*s + 3
