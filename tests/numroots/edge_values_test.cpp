@@ -62,6 +62,9 @@ const std::vector<EdgeCase> kEdgeCases = {
     {"zero beyond the doubles", 2, {1e-300, 1e300, 1e300, 1}, 0.0, {-kInf}, 1e-300, 0},
     // tiny but normal data: the border is not pushed into the subnormal range
     {"d = 1e-300, A = 1e-300", 2, {1e-300, 0, 0, 1e-300}, 0.0, {1e-300}, 1e-300, 4e-16},
+    // the ordinary scale 1e450 overflows; its power of two keeps the border normal
+    {"d = b = c = 1e-300, A = 1e300", 2, {1e-300, 1e-300, 1e-300, 1e300}, 0.0, {1e300}, 1e-300,
+     4e-16},
     {"1e-160*(s + 2)/(s + 1)", 2, {1e-160, 1e-80, 1e-80, -1}, 0.0, {-2.0}, 1e-160, 4e-16},
 };
 // clang-format on
