@@ -14,12 +14,12 @@ namespace {
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
 // A pivot no larger than kPivotRounding units of rounding is indistinguishable from zero. One
-// unit is eps*h*max|A| for every reflector step so far: A := H^H*A*H leaves errors of that
-// order in A, and so in every later b (b and A as given count as exact). On structurally zero
-// systems (uncontrollable and unobservable parts mixed by random orthogonal and unitary
-// similarities, up to 10 states) the leftover b reached 68 units; the pivots of weakly but
-// truly controllable ones (coupling 1e-10) started at 1.7e4 units. 1024 lies between with a
-// margin of 15 either way, and, being relative to max|A|, does not change when A, b or c are
+// unit is eps*sqrt(h)*||A||_F for every reflector step so far: A := H^H*A*H leaves errors of
+// that order in A, and so in every later b (b and A as given count as exact). On structurally
+// zero systems (uncontrollable and unobservable parts mixed by random orthogonal and unitary
+// similarities, up to 10 states) the leftover b reached 76 units; the pivots of weakly but
+// truly controllable ones (coupling 1e-10) started at 1.6e4 units. 1024 lies between with
+// margins of 13 and 16, and, being relative to ||A||, does not change when A, b or c are
 // scaled.
 constexpr double kPivotRounding = 1024.0;
 
@@ -114,6 +114,47 @@ bool feedthroughIsNegligible(double absD, double tol, double normC) {
     return greater(wide(tol) * wide(normC), wide(absD));
 }
 
+// The largest real or imaginary part of x in magnitude.
+template <class T>
+double largestPart(const T& x) {
+    if constexpr (kIsComplexPath<T>)
+        return std::max(std::fabs(x.real()), std::fabs(x.imag()));
+    else
+        return std::fabs(x);
+}
+
+// Sum of (|x|/s)^2 over n entries from x with increment inc, s > 0.
+template <class T>
+double scaledSquares(int n, const T* x, std::ptrdiff_t inc, double s) {
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const T& y = x[i * inc];
+        if constexpr (kIsComplexPath<T>) {
+            const double re = y.real() / s, im = y.imag() / s;
+            sum += re * re + im * im;
+        } else {
+            const double a = y / s;
+            sum += a * a;
+        }
+    }
+    return sum;
+}
+
+// Frobenius norm of the h x h block at a (leading dimension ld), without overflow or underflow
+// in the squares.
+template <class T>
+double frobeniusNorm(int h, const T* a, int ld) {
+    double big = 0.0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < h; ++i)
+            big = std::max(big, largestPart(a[i + static_cast<std::ptrdiff_t>(j) * ld]));
+    if (big == 0.0) return 0.0;
+    double sum = 0.0;
+    for (int j = 0; j < h; ++j)
+        sum += scaledSquares(h, a + static_cast<std::ptrdiff_t>(j) * ld, 1, big);
+    return big * std::sqrt(sum);
+}
+
 // Smallest nonzero magnitude among n entries from x with increment inc (0 when all are zero).
 template <class T>
 double smallestNonzero(int n, const T* x, int inc) {
@@ -195,6 +236,10 @@ bool deflateStates(ReductionState<T>& st, WideGain& gain) {
     // Bound on the rounding error that the reflector steps so far have left in A, and so in
     // every later b; 0 while b and A are the given data.
     double roundingOfA = 0.0;
+    // ||A||_F of the current window from the first reflector step on (-1 before): the
+    // reflectors keep it, and each step removes the first row and column, so it is updated
+    // from those 2h - 1 entries instead of a pass over A.
+    double frobA = -1.0;
     *st.d() = T(0.0);
     while (st.h > 0) {
         const int h = st.h;
@@ -226,8 +271,8 @@ bool deflateStates(ReductionState<T>& st, WideGain& gain) {
             pivot = *st.b();
             if (!(magnitude(pivot) > roundingOfA)) return true;
             *st.b() = T(1.0);  // b := v
-            const double maxA = la::lange("M", h, h, st.A(), ld, st.rwork());
-            roundingOfA += kPivotRounding * kEps * h * maxA;
+            if (frobA < 0.0) frobA = frobeniusNorm(h, st.A(), ld);
+            roundingOfA += kPivotRounding * kEps * std::sqrt(static_cast<double>(h)) * frobA;
             if constexpr (kIsComplexPath<T>) {
                 // [c; A] := [c; A]*H
                 la::larfx("R", h + 1, h, st.b(), tau, st.c(), ld, st.work);
@@ -243,6 +288,12 @@ bool deflateStates(ReductionState<T>& st, WideGain& gain) {
             return true;  // b = 0: the transfer function is zero
         }
         multiplyGain(gain, pivot);
+        if (frobA > 0.0) {
+            // ||A(1:, 1:)||_F^2 = ||A||_F^2 - ||A(0, :)||^2 - ||A(1:, 0)||^2, scaled by ||A||_F
+            const double removed = scaledSquares(h, st.A(), ld, frobA) +
+                                   scaledSquares(h - 1, st.A() + 1, 1, frobA);
+            frobA *= std::sqrt(std::max(0.0, 1.0 - removed));
+        }
         // A(0, :) := c
         la::copy(h, st.c(), ld, st.A(), ld);
         st.origin += ld + 1;
