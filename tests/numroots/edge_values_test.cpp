@@ -80,9 +80,10 @@ void checkEdge(const EdgeCase& c) {
         for (std::size_t i = 0; i < r.zr.size() && !found; ++i) {
             if (used[i]) continue;
             // an infinite zero: its imaginary part is whatever the division by 0 gives
-            const bool close = std::isinf(want) ? r.zr[i] == want
-                                                : r.zi[i] == 0.0 && std::fabs(r.zr[i] - want) <=
-                                                                        c.zeroBound * std::fabs(want);
+            const double err = std::fabs(r.zr[i] - want);
+            const bool close = std::isinf(want)
+                                   ? r.zr[i] == want
+                                   : r.zi[i] == 0.0 && err <= c.zeroBound * std::fabs(want);
             if (close) used[i] = found = true;
         }
         EXPECT_TRUE(found) << "zero " << want << " not among the computed ones (first "
