@@ -589,6 +589,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!expected.empty() && r.ok) fail(c, "expected \"" + expected + "\", got success");
             if (!r.ok && r.error != expected)
                 fail(c, "expected \"" + expected + "\", got \"" + r.error + "\"");
+            // Every refusal is an argument check, which comes before the first allocation.
+            if (!r.ok && r.releasedBlocks != 0)
+                fail(c, "work memory was obtained before the call was refused");
             if (r.leakedBlocks != 0 || standin::outstandingBlocks() != blocksBefore)
                 fail(c, std::to_string(r.leakedBlocks) + " work-memory block(s) left outstanding");
             if (!r.console.empty()) fail(c, "the call printed \"" + r.console + "\"");

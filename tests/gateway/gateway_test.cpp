@@ -38,7 +38,7 @@ TEST(NumrootsGateway, RefusesASystemBeyondThe32BitIndexRange) {
         standin::CallResult r = standin::call(plugin.function(), 2, {M, E, args.scalar(0.5)});
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, "The system is too large for this host.");
-        EXPECT_EQ(r.leakedBlocks, 0u);
+        EXPECT_EQ(r.releasedBlocks, 0u);  // refused before any allocation
         EXPECT_EQ(standin::liveArrays(), arrays + 3);  // only the arguments
     }
 }
@@ -67,7 +67,7 @@ TEST(NumrootsGateway, SizeTestComesBeforeTheDataScan) {
             {args.add(M), args.add(mxCreateDoubleMatrix(0, 0, mxREAL)), args.scalar(0.1)});
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, c.error);
-        EXPECT_EQ(r.leakedBlocks, 0u);
+        EXPECT_EQ(r.releasedBlocks, 0u);  // refused before any allocation
     }
 }
 
