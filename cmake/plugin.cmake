@@ -39,10 +39,10 @@ function(nr_add_plugin name)
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/host/mex.map
     -Wl,-soname,${name}${NR_PLUGIN_SUFFIX}
     -Wl,-z,text)
+  target_compile_definitions(${name} PRIVATE $<$<BOOL:${NR_USE_GEGV}>:NR_USE_GEGV>)
   # The kernels are library operations that no entry point reaches, and the core may hold
   # some too (the diagnostic printers): link them whole (support_core comes whole with the
   # kernels).
-  target_compile_definitions(${name} PRIVATE $<$<BOOL:${NR_USE_GEGV}>:NR_USE_GEGV>)
   if(core_sources)
     set(core "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_core>")
   else()
