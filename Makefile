@@ -33,7 +33,7 @@ native: deps
 
 i386: deps
 	@mkdir -p $(BUILD)
-	$(call flavour,i386,-DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake)
+	$(call flavour,i386,-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i386.cmake)
 
 # The Octave plug-ins, their tests and the Octave package (build/octave/octave/).
 octave: deps-octave
