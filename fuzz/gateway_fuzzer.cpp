@@ -477,6 +477,16 @@ void checkRealWherePossible(const Call& c, const mxArray* r, const char* name) {
     fail(c, std::string(name) + " came back complex with all imaginary parts zero");
 }
 
+// A nonzero entry of magnitude below 2^-500 in either part.
+bool hasTinyEntry(const Arg& a) {
+    const double tiny = std::ldexp(1.0, -500);
+    for (double x : a.re)
+        if (x != 0.0 && std::fabs(x) < tiny) return true;
+    for (double x : a.im)
+        if (x != 0.0 && std::fabs(x) < tiny) return true;
+    return false;
+}
+
 void checkNumrootsResults(const Call& c, const standin::CallResult& r) {
     const int n = c.args[0].m - 1;
     const mxArray* zeros = r.outputs[0];
@@ -498,7 +508,10 @@ void checkNumrootsResults(const Call& c, const standin::CallResult& r) {
     checkRealWherePossible(c, gain, "the gain result");
     const double gr = mxGetPr(gain)[0];
     const double gi = mxIsComplex(gain) ? mxGetPi(gain)[0] : 0.0;
-    if (gr == 0.0 && gi == 0.0 && h != 0) fail(c, "a zero gain with zeros reported");
+    // Zeros with a zero gain: only where the gain, a product of entries of M, may lie below the
+    // smallest subnormal, that is where M holds a nonzero entry below 2^-500.
+    if (gr == 0.0 && gi == 0.0 && h != 0 && !hasTinyEntry(c.args[0]))
+        fail(c, "a zero gain with zeros reported");
     if (n == 0) {
         const Arg& M = c.args[0];
         const double dr = M.re[0];
