@@ -662,6 +662,115 @@ void countInstructions(const std::vector<int>& sizes) {
     }
 }
 
+// The generalized case's driver with the pencil's A' in different memory layouts, to tell
+// the layout's share of numroots's time from the rest: numroots's own call, the limit (xGGEV,
+// compact), and xGEGV with A' at leading dimension n, n+1 (numroots's window and from entry
+// 0), n+2, n+8 and from an odd entry. E2 stays compact, as numroots keeps it; every buffer
+// starts on a page boundary, so only the leading dimension and the start offset differ.
+// Rounds run the variants in turn, each once; the table gives the median and the fastest call.
+template <class T>
+void layoutExperiment(int n, int rounds) {
+    Case<T>& cs = getCase<T>(Kind::Generalized, n);
+    const std::vector<const mxArray*> args = {cs.args[0], cs.args[1], cs.args[2]};
+    if (!cs.generalized || cs.h == 0) {
+        std::printf("n = %d: numroots takes the standard case\n", n);
+        return;
+    }
+    const int h = cs.h;
+    struct Variant {
+        const char* name;
+        int ld;             // 0: the numroots call itself
+        std::size_t start;  // entry where A' begins
+        Driver driver;
+    };
+    const std::vector<Variant> variants = {
+        {"numroots (the plug-in call)", 0, 0, Driver::Gegv},
+        {"xGGEV, ld = n (the limit)", h, 0, Driver::Ggev},
+        {"xGEGV, ld = n", h, 0, Driver::Gegv},
+        {"xGEGV, ld = n+1 from entry n+2 (numroots's window)", h + 1, std::size_t(h) + 2,
+         Driver::Gegv},
+        {"xGEGV, ld = n+1 from entry 0", h + 1, 0, Driver::Gegv},
+        {"xGEGV, ld = n+2", h + 2, 0, Driver::Gegv},
+        {"xGEGV, ld = n+8", h + 8, 0, Driver::Gegv},
+        {"xGEGV, ld = n from entry 1", h, 1, Driver::Gegv},
+    };
+    auto pageBuffer = [](std::size_t entries) {
+        const std::size_t bytes = ((entries * sizeof(T) + 4095) / 4096) * 4096;
+        return std::unique_ptr<T, void (*)(void*)>(static_cast<T*>(std::aligned_alloc(4096, bytes)),
+                                                   std::free);
+    };
+    const std::size_t big = static_cast<std::size_t>(h + 8) * (h + 8) + 8;
+    auto abuf = pageBuffer(big);
+    auto ebuf = pageBuffer(static_cast<std::size_t>(h) * h);
+    std::vector<double> rwork(static_cast<std::size_t>(8) * h);
+    std::vector<std::vector<double>> seconds(variants.size());
+    using Clock = std::chrono::steady_clock;
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            const Variant& var = variants[v];
+            double t = 0.0;
+            if (var.ld == 0) {
+                const auto t0 = Clock::now();
+                standin::CallResult res = standin::call(g_numroots, 2, args);
+                t = std::chrono::duration<double>(Clock::now() - t0).count();
+                benchmark::DoNotOptimize(res.outputs[0]);
+            } else {
+                T* a = abuf.get() + var.start;
+                const int lda = var.ld;
+                for (int j = 0; j < h; ++j)
+                    std::copy(cs.a.begin() + static_cast<std::size_t>(j) * h,
+                              cs.a.begin() + static_cast<std::size_t>(j + 1) * h,
+                              a + static_cast<std::size_t>(j) * lda);
+                std::copy(cs.e.begin(), cs.e.end(), ebuf.get());
+                int info = 0;
+                int lwork = var.driver == Driver::Ggev ? cs.lworkGgev : cs.lworkGegv;
+                const auto t0 = Clock::now();
+                if constexpr (kComplex<T>) {
+                    if (var.driver == Driver::Ggev)
+                        zggev_("N", "N", &h, a, &lda, ebuf.get(), &h, cs.alpha.data(),
+                               cs.beta.data(), nullptr, &kOne, nullptr, &kOne, cs.work.data(),
+                               &lwork, rwork.data(), &info, 1, 1);
+#ifdef NR_BENCH_HAVE_GEGV
+                    else
+                        zgegv_("N", "N", &h, a, &lda, ebuf.get(), &h, cs.alpha.data(),
+                               cs.beta.data(), nullptr, &kOne, nullptr, &kOne, cs.work.data(),
+                               &lwork, rwork.data(), &info, 1, 1);
+#endif
+                } else {
+                    if (var.driver == Driver::Ggev)
+                        dggev_("N", "N", &h, a, &lda, ebuf.get(), &h, cs.alpha.data(),
+                               cs.alphai.data(), cs.beta.data(), nullptr, &kOne, nullptr, &kOne,
+                               cs.work.data(), &lwork, &info, 1, 1);
+#ifdef NR_BENCH_HAVE_GEGV
+                    else
+                        dgegv_("N", "N", &h, a, &lda, ebuf.get(), &h, cs.alpha.data(),
+                               cs.alphai.data(), cs.beta.data(), nullptr, &kOne, nullptr, &kOne,
+                               cs.work.data(), &lwork, &info, 1, 1);
+#endif
+                }
+                t = std::chrono::duration<double>(Clock::now() - t0).count();
+                benchmark::DoNotOptimize(cs.alpha.data());
+            }
+            seconds[v].push_back(t);
+            std::fflush(stdout);
+        }
+    }
+    auto median = [](std::vector<double> x) {
+        std::sort(x.begin(), x.end());
+        const std::size_t m = x.size() / 2;
+        return x.size() % 2 ? x[m] : 0.5 * (x[m - 1] + x[m]);
+    };
+    const double base = median(seconds[2]);
+    std::printf("| %s, n = %d, %d rounds | median | fastest | median / xGEGV ld = n |\n",
+                kComplex<T> ? "complex" : "real", n, rounds);
+    std::printf("|---|---|---|---|\n");
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        const double med = median(seconds[v]);
+        std::printf("| %s | %.3f s | %.3f s | %.3f |\n", variants[v].name, med,
+                    *std::min_element(seconds[v].begin(), seconds[v].end()), med / base);
+    }
+}
+
 std::vector<int> parseSizes(const char* text) {
     std::vector<int> sizes;
     std::string s(text);
@@ -679,8 +788,10 @@ std::vector<int> parseSizes(const char* text) {
 
 // Usage: numroots_bench [--sizes=2,5,20,100,300,1000] [--path=real|complex|both]
 //        [--plugin=FILE] [--count] [--diagnostics] [--gegv-max=N]
-//        [--ggev3-max=N] [Google Benchmark options]
+//        [--ggev3-max=N] [--layout=N [--rounds=R]] [Google Benchmark options]
 // --count: instruction counts instead of times (run it under callgrind).
+// --layout=N [--rounds=R]: the generalized case's driver at order N in several memory layouts
+// (layoutExperiment), instead of the benchmarks.
 // --diagnostics: also the phase and layout benchmarks (phases, limit-window).
 // --gegv-max, --ggev3-max: the largest orders at which xGEGV (default 300) and xGGEV3 (default
 // 1000) are timed on their own.
@@ -689,6 +800,7 @@ int main(int argc, char** argv) {
     std::string path = "both";
     std::string plugin = std::string(NR_PLUGIN_DIR) + "/numroots" + NR_PLUGIN_SUFFIX;
     bool count = false, diagnostics = false;
+    int layoutN = 0, layoutRounds = 3;
     int gegvMax = 300, ggev3Max = 1000;
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -705,6 +817,10 @@ int main(int argc, char** argv) {
             gegvMax = std::atoi(argv[i] + 11);
         else if (arg.rfind("--ggev3-max=", 0) == 0)
             ggev3Max = std::atoi(argv[i] + 12);
+        else if (arg.rfind("--layout=", 0) == 0)
+            layoutN = std::atoi(argv[i] + 9);
+        else if (arg.rfind("--rounds=", 0) == 0)
+            layoutRounds = std::atoi(argv[i] + 9);
         else if (arg.rfind("--plugin=", 0) == 0)
             plugin = arg.substr(9);
         else
@@ -713,6 +829,11 @@ int main(int argc, char** argv) {
     standin::Plugin numroots(plugin);
     g_numroots = numroots.function();
 
+    if (layoutN > 0) {
+        if (path != "complex") layoutExperiment<double>(layoutN, layoutRounds);
+        if (path != "real") layoutExperiment<cplx>(layoutN, layoutRounds);
+        return 0;
+    }
     if (count) {
         if (path != "complex") countInstructions<double>(sizes);
         if (path != "real") countInstructions<cplx>(sizes);
