@@ -1,5 +1,5 @@
 // The host operations the plug-ins call: array queries and creation, work memory, errors,
-// console output (mx, mex) and the utility operations (ut).
+// console output (mx, mex), and the utility operations (ut) of host/utility.hpp.
 //
 // Two hosts provide them. The stand-in host (standin/) implements exactly the declarations
 // below, with the 32-bit integer interface of the plug-in format. For GNU Octave the array and
@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+
+#include "host/utility.hpp"
 
 #ifdef NR_HOST_OCTAVE
 #include <mex.h>
@@ -65,12 +67,6 @@ void mxFreeImagIfZero(mxArray* a);
 [[noreturn]] void mexErrMsgTxt(const char* message);
 int mexPrintf(const char* format, ...);
 
-// Utility operations.
-double utPythag(double a, double b);
-bool utIsInf(double x);
-void utComplexScalarRdivide(double* re, double* im, double ar, double ai, double br, double bi);
-int utImax(int a, int b);
-
 // Entry points every plug-in exports.
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 const char* mexVersion(void);
@@ -81,13 +77,9 @@ const char* mexVersion(void);
 
 #ifdef NR_HOST_OCTAVE
 // Octave's MEX interface has no utility library and no mxFreeImagIfZero; the host layer
-// supplies them for this build.
+// supplies them for this build (the utility operations through host/utility.hpp).
 extern "C" {
 void mxFreeImagIfZero(mxArray* a);
-double utPythag(double a, double b);
-bool utIsInf(double x);
-void utComplexScalarRdivide(double* re, double* im, double ar, double ai, double br, double bi);
-int utImax(int a, int b);
 const char* mexVersion(void);
 }
 #endif

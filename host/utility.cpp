@@ -2,7 +2,7 @@
 // maximum): the stand-in host's libut and the Octave plug-ins both build this file.
 #include <cmath>
 
-#include "host/mex.hpp"
+#include "host/utility.hpp"
 
 extern "C" {
 

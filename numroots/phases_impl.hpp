@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "host/mex.hpp"
+#include "host/utility.hpp"
 #include "numroots/reduction.hpp"
 
 // True on the complex path.

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "host/lapack.hpp"
-#include "host/mex.hpp"
+#include "host/utility.hpp"
 #include "numroots/phases_impl.hpp"
 #include "numroots/reduction.hpp"
 #include "support/complex_ops.hpp"
@@ -52,15 +52,9 @@ void reportNoZeros(int h, double* zr) {
     for (int i = 0; i < h; ++i) zr[i] = std::numeric_limits<double>::quiet_NaN();
 }
 
-// Standard case: zeros = eig(A - b*c/d), in the order the eigenvalue routine gives them.
-// Work array: real, WORK from entry 0 (LWORK = lwork); complex, W in entries 0..h-1, RWORK
-// (2h doubles) in entries h..2h-1, WORK from entry 2h (LWORK = lwork - 4h).
+// Standard case, forming: A := A - b*c/d in place.
 template <class T>
-void standardZeros(ReductionState<T>& st, double* zr, double* zi) {
-    const int h = st.h;
-    const int ld = st.ld;
-    int info = 0;
-
+void formStandard(ReductionState<T>& st) {
     T alpha;  // -1/d
     if constexpr (kIsComplexPath<T>) {
         double re = 0.0, im = 0.0;
@@ -69,9 +63,18 @@ void standardZeros(ReductionState<T>& st, double* zr, double* zi) {
     } else {
         alpha = -1.0 / *st.d();
     }
-
     // A := A + alpha*b*c = A - b*c/d
-    la::geru(h, h, alpha, st.b(), 1, st.c(), ld, st.A(), ld);
+    la::geru(st.h, st.h, alpha, st.b(), 1, st.c(), st.ld, st.A(), st.ld);
+}
+
+// Standard case, solving: zeros = eig(A - b*c/d), in the order the eigenvalue routine gives
+// them. Work array: real, WORK from entry 0 (LWORK = lwork); complex, W in entries 0..h-1,
+// RWORK (2h doubles) in entries h..2h-1, WORK from entry 2h (LWORK = lwork - 4h).
+template <class T>
+void solveStandard(ReductionState<T>& st, double* zr, double* zi) {
+    const int h = st.h;
+    const int ld = st.ld;
+    int info = 0;
     if (!isFiniteBlock(h, h, st.A(), ld)) return reportNoZeros(h, zr);
 
     if constexpr (kIsComplexPath<T>) {
@@ -92,14 +95,12 @@ void standardZeros(ReductionState<T>& st, double* zr, double* zi) {
     }
 }
 
-// Generalized case. With Q = I - tau*w*w^H chosen so that [d c]*Q = [beta 0], the pencil
-// [[d, c], [b, A]] - s*[[0, 0], [0, I]] times Q is [[beta, 0], [b', A']] - s*[[0, 0], [E1, E2]],
-// and the zeros are the generalized eigenvalues of (A', E2). The E-block is h x (h+1), ldE = h.
-// Work array: w in entries 0..h, larfx WORK from h+1; then, complex: ALPHA 0..h-1, BETA
-// h..2h-1, RWORK (8h doubles) 2h..6h-1, WORK from 6h (LWORK = lwork - 12h); real: ALPHAR
-// 0..h-1, ALPHAI h..2h-1, BETA 2h..3h-1, WORK from 3h (LWORK = lwork - 3h).
+// Generalized case, forming. With Q = I - tau*w*w^H chosen so that [d c]*Q = [beta 0], the
+// pencil [[d, c], [b, A]] - s*[[0, 0], [0, I]] times Q is [[beta, 0], [b', A']] -
+// s*[[0, 0], [E1, E2]], and the zeros are the generalized eigenvalues of (A', E2). The E-block
+// is h x (h+1), ldE = h. Work array: w in entries 0..h, larfx WORK from h+1.
 template <class T>
-void generalizedZeros(ReductionState<T>& st, double* zr, double* zi) {
+void formGeneralized(ReductionState<T>& st) {
     const int h = st.h;
     const int ld = st.ld;
     const int ldE = h;
@@ -126,20 +127,28 @@ void generalizedZeros(ReductionState<T>& st, double* zr, double* zi) {
     la::larfx("R", h, h + 1, w, tau, st.b(), ld, st.work + h + 1);
     // [E1 E2] := [E1 E2]*Q
     la::larfx("R", h, h + 1, w, tau, eblock, ldE, st.work + h + 1);
+}
 
-    T* e2 = eblock + ldE;
-    if (!isFiniteBlock(h, h, st.A(), ld) || !isFiniteBlock(h, h, e2, ldE))
+// Generalized case, solving: the generalized eigenvalues of (A', E2). Work array: complex,
+// ALPHA 0..h-1, BETA h..2h-1, RWORK (8h doubles) 2h..6h-1, WORK from 6h (LWORK = lwork - 12h);
+// real: ALPHAR 0..h-1, ALPHAI h..2h-1, BETA 2h..3h-1, WORK from 3h (LWORK = lwork - 3h).
+template <class T>
+void solveGeneralized(ReductionState<T>& st, double* zr, double* zi) {
+    const int h = st.h;
+    const int ld = st.ld;
+    T* e2 = st.eblock + h;  // column 1 of the E-block, ldE = h
+    if (!isFiniteBlock(h, h, st.A(), ld) || !isFiniteBlock(h, h, e2, h))
         return reportNoZeros(h, zr);
     if constexpr (kIsComplexPath<T>) {
         st.lwork -= 12 * h;
         double* rwork = reinterpret_cast<double*>(st.work + 2 * h);
         // alpha/beta := eig(A', E2), alpha in entries 0..h-1, beta in h..2h-1
-        pencilEigenvalues(h, st.A(), ld, e2, ldE, st.work, st.work + h, st.work + 6 * h, st.lwork,
+        pencilEigenvalues(h, st.A(), ld, e2, h, st.work, st.work + h, st.work + 6 * h, st.lwork,
                           rwork);
     } else {
         st.lwork -= 3 * h;
         // (alphar + i*alphai)/beta := eig(A', E2), in entries 0..h-1, h..2h-1, 2h..3h-1
-        pencilEigenvalues(h, st.A(), ld, e2, ldE, st.work, st.work + h, st.work + 2 * h,
+        pencilEigenvalues(h, st.A(), ld, e2, h, st.work, st.work + h, st.work + 2 * h,
                           st.work + 3 * h, st.lwork);
     }
 
@@ -178,25 +187,52 @@ void generalizedZeros(ReductionState<T>& st, double* zr, double* zi) {
 
 // normA = max|A| and normB = max|b| measured afresh, normC as the deflation left it; the
 // standard case when (normA*1000)*|d| > normB*normC, the generalized case otherwise
-// (a NaN included). zr, zi: h doubles each, zero on entry.
+// (a NaN included).
 template <class T>
-void zerosOfWindow(ReductionState<T>& st, double* zr, double* zi) {
+void formProblem(ReductionState<T>& st) {
     // normA = max|A| (the first phase's value when A is unchanged since), normB = max|b|
     st.normA = st.unchangedMaxA >= 0.0 ? st.unchangedMaxA
                                        : la::lange("M", st.h, st.h, st.A(), st.ld, st.rwork());
     st.normB = la::lange("M", st.h, 1, st.b(), st.ld, st.rwork());
     const double absD = magnitude(*st.d());
-    if ((st.normA * kStandardRatio) * absD > st.normB * st.normC)
-        standardZeros(st, zr, zi);
-    else
-        generalizedZeros(st, zr, zi);
+    if ((st.normA * kStandardRatio) * absD > st.normB * st.normC) {
+        st.problem = ZeroProblem::standard;
+        formStandard(st);
+    } else {
+        st.problem = ZeroProblem::generalized;
+        formGeneralized(st);
+    }
+}
+
+// zr, zi: h doubles each, zero on entry.
+template <class T>
+void solveProblem(ReductionState<T>& st, double* zr, double* zi) {
+    if (st.problem == ZeroProblem::standard)
+        solveStandard(st, zr, zi);
+    else if (st.problem == ZeroProblem::generalized)
+        solveGeneralized(st, zr, zi);
 }
 
 }  // namespace
 
+void formZeroProblem(ReductionState<double>& st) {
+    formProblem(st);
+}
+void formZeroProblem(ReductionState<cplx>& st) {
+    formProblem(st);
+}
+void solveZeroProblem(ReductionState<double>& st, double* zr, double* zi) {
+    solveProblem(st, zr, zi);
+}
+void solveZeroProblem(ReductionState<cplx>& st, double* zr, double* zi) {
+    solveProblem(st, zr, zi);
+}
+
 void reducedSystemZeros(ReductionState<double>& st, double* zr, double* zi) {
-    zerosOfWindow(st, zr, zi);
+    formProblem(st);
+    solveProblem(st, zr, zi);
 }
 void reducedSystemZeros(ReductionState<cplx>& st, double* zr, double* zi) {
-    zerosOfWindow(st, zr, zi);
+    formProblem(st);
+    solveProblem(st, zr, zi);
 }

@@ -10,6 +10,10 @@
 
 using cplx = std::complex<double>;
 
+// Which eigenvalue problem the second phase formed for the zeros: none (no zeros, or not yet
+// formed), the standard problem A - b*c/d or the generalized problem of the reflected pencil.
+enum class ZeroProblem { none, standard, generalized };
+
 // T is double on the real path and std::complex<double> on the complex path.
 template <class T>
 struct ReductionState {
@@ -23,6 +27,7 @@ struct ReductionState {
     // max|A| as the first phase measured it, while A is unchanged since (the scaling case);
     // -1 otherwise. Spares the second phase a second pass over A.
     double unchangedMaxA = -1.0;
+    ZeroProblem problem = ZeroProblem::none;  // set by formZeroProblem
     T* sys = nullptr;     // system copy, (n+1)^2 entries
     T* eblock = nullptr;  // E-block buffer, (n+1)^2 entries
     T* work = nullptr;    // work array, lwork entries
@@ -47,6 +52,21 @@ void deflateSystem(ReductionState<double>& st);
 void deflateSystem(ReductionState<cplx>& st);
 
 // Phase 2, only for h > 0: the h zeros of the window, written into zr and zi (h doubles each,
-// zero-filled on entry) by a standard or a generalized eigenvalue problem.
+// zero-filled on entry) by a standard or a generalized eigenvalue problem. It is the two steps
+// below, one after the other.
 void reducedSystemZeros(ReductionState<double>& st, double* zr, double* zi);
 void reducedSystemZeros(ReductionState<cplx>& st, double* zr, double* zi);
+
+// Phase 2, first step: measure the window (normA, normB), choose the problem and form it in
+// place, recording the choice in st.problem. Standard: A := A - b*c/d, the h x h matrix at
+// st.A() (leading dimension ld). Generalized: after the reflector that clears the first row,
+// the pencil (A', E2) with A' at st.A() (ld) and E2 at st.eblock + h (leading dimension h).
+void formZeroProblem(ReductionState<double>& st);
+void formZeroProblem(ReductionState<cplx>& st);
+
+// Phase 2, second step: the eigenvalues of the problem formed by formZeroProblem, written into
+// zr and zi. Overwrites the formed matrices and the work array and lowers st.lwork by the room
+// it takes in front of the driver's WORK (complex standard 4h, real generalized 3h, complex
+// generalized 12h, real standard none).
+void solveZeroProblem(ReductionState<double>& st, double* zr, double* zi);
+void solveZeroProblem(ReductionState<cplx>& st, double* zr, double* zi);

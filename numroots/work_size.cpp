@@ -1,7 +1,7 @@
 // Size of the numroots work array.
 #include <algorithm>
 
-#include "host/mex.hpp"
+#include "host/utility.hpp"
 #include "numroots/reduction.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
-// Helpers for the numroots tests: the two phases run on buffers laid out the way the gateway
-// lays them out, host arguments for in-process plug-in calls, and realisations of systems
+// Helpers for the numroots tests and benchmarks (header-only): the two phases run on buffers
+// laid out the way the gateway lays them out, host arguments for in-process plug-in calls, and realisations of systems
 // whose zeros and gain are known.
 #pragma once
 
@@ -72,6 +72,13 @@ struct PhaseRun {
         deflate();
         zeros();
     }
+    // The zeros phase in its two steps (h > 0): form the eigenvalue problem, then solve it.
+    void form() { formZeroProblem(st); }
+    void solve() {
+        zr.assign(static_cast<std::size_t>(st.h), 0.0);
+        zi.assign(static_cast<std::size_t>(st.h), 0.0);
+        solveZeroProblem(st, zr.data(), zi.data());
+    }
     std::vector<cplx> zeroList() const {
         std::vector<cplx> z;
         for (std::size_t i = 0; i < zr.size(); ++i) z.emplace_back(zr[i], zi[i]);
@@ -79,20 +86,19 @@ struct PhaseRun {
     }
 };
 
-// How far the eigenvalue phase lowered lwork: 0 (real, standard), 3h (real, generalized),
-// 4h (complex, standard) or 12h (complex, generalized); none when no zeros were computed.
-// `any` stands in tables for a case that is not pinned; caseTaken never returns it.
+// The eigenvalue problem the zeros phase formed, as the reduction state records it; none when
+// no zeros were computed. `any` stands in tables for a case that is not pinned; caseTaken
+// never returns it.
 enum class Case { standard, generalized, none, any };
 
 template <class T>
 Case caseTaken(const PhaseRun<T>& r) {
-    const int drop = workSize(r.st.n) - r.st.lwork;
-    const int h = r.st.h;
-    if (h == 0) return Case::none;
-    if constexpr (kComplex<T>)
-        return drop == 12 * h ? Case::generalized : Case::standard;
-    else
-        return drop == 3 * h ? Case::generalized : Case::standard;
+    switch (r.st.problem) {
+        case ZeroProblem::standard: return Case::standard;
+        case ZeroProblem::generalized: return Case::generalized;
+        case ZeroProblem::none: break;
+    }
+    return Case::none;
 }
 
 // ---- host arrays -----------------------------------------------------------------------

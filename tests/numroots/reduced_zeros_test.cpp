@@ -103,6 +103,60 @@ TEST(ReducedSystemZeros, ComplexShortcutLeavesTheRemainingZero) {
     EXPECT_EQ(r.st.gain, p);
 }
 
+// A deflation step removes the large entries of A: the choice must use max|A| of the window
+// that is left. [0 1 0; 1 1e6 0; 0 1e4 1] with tol 0.5: one shortcut step (pivot 1) leaves
+// d = 1, c = 0, b = 1e4, A = 1. With normA = 1: 1000 <= 1e4*normC, the generalized case; the
+// first phase's max|A| = 1e6 would give 1e9 > 1e4, the standard case.
+TEST(ReducedSystemZeros, ChoiceMeasuresTheWindowLeftByTheDeflation) {
+    // column-major
+    const std::vector<cplx> m = {0.0, 1.0, 0.0, 1.0, 1e6, 1e4, 0.0, 0.0, 1.0};
+    PhaseRun<double> re(nrtest::asPath<double>(m), 0.5);
+    re.run();
+    ASSERT_EQ(re.st.h, 1);
+    EXPECT_EQ(re.st.normA, 1.0);
+    EXPECT_EQ(caseTaken(re), Case::generalized);
+    EXPECT_NEAR(re.zr[0], 1.0, 1e-12);
+    PhaseRun<cplx> cx(m, 0.5);
+    cx.run();
+    ASSERT_EQ(cx.st.h, 1);
+    EXPECT_EQ(caseTaken(cx), Case::generalized);
+    EXPECT_NEAR(cx.zr[0], 1.0, 1e-12);
+}
+
+// The two steps of the zeros phase leave the formed problem where they say: the standard
+// matrix A - b*c/d in the window's A, the generalized pencil's E2 from column 1 of the E-block.
+TEST(ReducedSystemZeros, FormedProblemsSitInTheWindowAndTheEBlock) {
+    // [1 1; 1 -1], scaled to d = 2, b = c = sqrt(2): A - b*c/d = -2
+    PhaseRun<double> s({1.0, 1.0, 1.0, -1.0}, 1e-8);
+    s.deflate();
+    s.form();
+    EXPECT_EQ(s.st.problem, ZeroProblem::standard);
+    EXPECT_NEAR(*s.st.A(), -2.0, 4e-16);
+    s.solve();
+    EXPECT_NEAR(s.zr[0], -2.0, 4e-16);
+    EXPECT_EQ(s.st.lwork, workSize(1)) << "the real standard case takes no room in front";
+
+    // [0.001 100; 100 -1]: the pencil (A', E2) with A'/E2 the zero -(1e7 + 1)
+    PhaseRun<cplx> g({0.001, 100.0, 100.0, -1.0}, 1e-8);
+    g.deflate();
+    g.form();
+    EXPECT_EQ(g.st.problem, ZeroProblem::generalized);
+    const cplx ratio = *g.st.A() / g.st.eblock[1];
+    EXPECT_NEAR(ratio.real() / -(1e7 + 1.0), 1.0, 1e-8);
+    g.solve();
+    EXPECT_EQ(g.st.lwork, workSize(1) - 12);
+    EXPECT_NEAR(g.zr[0] / -(1e7 + 1.0), 1.0, 1e-8);
+}
+
+// The work size at the orders where its formula changes shape (the cap 50 of the second term,
+// the crossing of 32n and (k+2)k between 30 and 31).
+TEST(WorkSize, ValuesAtTheBreakpoints) {
+    const std::vector<std::pair<int, int>> kSizes = {{0, 1},     {1, 48},    {10, 471},
+                                                     {30, 1411}, {31, 1489}, {50, 3351},
+                                                     {82, 3855}, {100, 4701}};
+    for (const auto& [n, size] : kSizes) EXPECT_EQ(workSize(n), size) << "n = " << n;
+}
+
 // The LWORK each eigenvalue driver gets, lwork minus the room in front of its WORK, is never
 // below the driver's documented minimum, for every h <= n: real xGEEV 3h, complex xGEEV 2h,
 // real xGEGV/xGGEV 8h, complex 2h.
