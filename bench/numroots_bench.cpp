@@ -33,13 +33,17 @@
 #include "host/mex.hpp"
 #include "numroots/reduction.hpp"
 #include "standin/standin.hpp"
+#include "tests/numroots/numroots_test_support.hpp"
 
 namespace {
 
 using namespace nrbench;
 
 constexpr double kTol = 1e-8;
-constexpr double kStandardRatio = 1000.0;  // the case choice of the second phase
+// numroots forms the standard problem when max|A|*1000*|d| > max|b|*max|c|: the generalized
+// systems put d a long way below that bound (and above the negligible one); the benchmarks
+// check in numroots's own record that it formed the problem they meant.
+constexpr double kStandardRatio = 1000.0;
 const int kOne = 1;
 
 enum class Kind { Standard, Generalized, RelDeg1, RelDegHigh };
@@ -134,39 +138,6 @@ std::vector<cplx> makeSystem(Kind kind, int n, bool complex, std::uint64_t seed)
         for (int i = 0; i < n; ++i) m[(i + 1) + static_cast<std::size_t>(j + 1) * ld] = a(i, j);
     return m;
 }
-
-// The reduction state over its own buffers, laid out as the gateway lays them out.
-template <class T>
-struct PhaseBuffers {
-    std::vector<T> sys, eblock, work;
-    ReductionState<T> st;
-    std::vector<double> zr, zi;
-
-    explicit PhaseBuffers(int n)
-        : sys(static_cast<std::size_t>(n + 1) * (n + 1)),
-          eblock(sys.size()),
-          work(static_cast<std::size_t>(workSize(n))),
-          zr(n),
-          zi(n) {}
-    void reset(const std::vector<T>& m, int n) {
-        std::copy(m.begin(), m.end(), sys.begin());
-        st = ReductionState<T>();
-        st.n = n;
-        st.ld = n + 1;
-        st.h = n;
-        st.tol = kTol;
-        st.gain = cplx(1.0, 0.0);
-        st.sys = sys.data();
-        st.eblock = eblock.data();
-        st.work = work.data();
-        st.lwork = static_cast<int>(work.size());
-    }
-    void zeros() {
-        std::fill(zr.begin(), zr.end(), 0.0);
-        std::fill(zi.begin(), zi.end(), 0.0);
-        if (st.h > 0) reducedSystemZeros(st, zr.data(), zi.data());
-    }
-};
 
 // One benchmark case: the host arguments, M in the path's type, and the eigenvalue problem
 // that numroots ends with (h x h, compact), with the limit's buffers.
@@ -344,8 +315,8 @@ double agreement(const std::vector<cplx>& zeros, const std::vector<cplx>& eig) {
 
 standin::MexFunction g_numroots = nullptr;
 
-// Builds a case: host arguments, the deflation and the case choice of numroots's phases, and
-// from them the matrix or the pencil that numroots passes to its eigenvalue routine.
+// Builds a case: host arguments, and from numroots's own phases the matrix or the pencil that
+// it passes to its eigenvalue routine.
 template <class T>
 std::unique_ptr<Case<T>> buildCase(Kind kind, int n) {
     auto cs = std::make_unique<Case<T>>();
@@ -373,45 +344,24 @@ std::unique_ptr<Case<T>> buildCase(Kind kind, int n) {
             cs->m[t] = m[t].real();
     }
 
-    // The first phase, then the second phase's preparation up to its eigenvalue call.
-    PhaseBuffers<T> pb(n);
-    pb.reset(cs->m, n);
-    deflateSystem(pb.st);
-    ReductionState<T>& st = pb.st;
+    // numroots's own first phase and the forming step of its second: the matrix or pencil
+    // that it hands to its eigenvalue routine, and the record of which of the two it formed.
+    nrtest::PhaseRun<T> run(cs->m, kTol);
+    run.deflate();
+    const ReductionState<T>& st = run.st;
     const int h = st.h;
     cs->h = h;
     if (h > 0) {
-        const double normA = la::lange("M", h, h, st.A(), ld, st.rwork());
-        const double normB = la::lange("M", h, 1, st.b(), ld, st.rwork());
-        cs->generalized = !((normA * kStandardRatio) * std::abs(*st.d()) > normB * st.normC);
+        run.form();
+        cs->generalized = st.problem == ZeroProblem::generalized;
         cs->a.resize(static_cast<std::size_t>(h) * h);
-        if (!cs->generalized) {
-            // A := A - b*c/d
-            const T alpha = T(-1.0) / *st.d();
-            la::geru(h, h, alpha, st.b(), 1, st.c(), ld, st.A(), ld);
-        } else {
-            // [d c]*Q = [beta 0]; [b A] := [b A]*Q; E-block [0 | I] := [0 | I]*Q
-            std::vector<T> eb(static_cast<std::size_t>(h) * (h + 1), T(0.0));
-            for (int i = 0; i < h; ++i) eb[i + static_cast<std::size_t>(i + 1) * h] = T(1.0);
-            T tau = T(0.0);
-            la::larfg(h + 1, st.d(), st.c(), ld, &tau);
-            std::vector<T> w(h + 1), lwk(h + 1);
-            w[0] = T(1.0);
-            for (int j = 0; j < h; ++j) {
-                if constexpr (kComplex<T>)
-                    w[j + 1] = std::conj(st.c()[static_cast<std::size_t>(j) * ld]);
-                else
-                    w[j + 1] = st.c()[static_cast<std::size_t>(j) * ld];
-            }
-            if constexpr (kComplex<T>) tau = std::conj(tau);
-            la::larfx("R", h, h + 1, w.data(), tau, st.b(), ld, lwk.data());
-            la::larfx("R", h, h + 1, w.data(), tau, eb.data(), h, lwk.data());
-            cs->e.assign(eb.begin() + h, eb.end());
-        }
         for (int j = 0; j < h; ++j)
             std::copy(st.A() + static_cast<std::size_t>(j) * ld,
                       st.A() + static_cast<std::size_t>(j) * ld + h,
                       cs->a.begin() + static_cast<std::size_t>(j) * h);
+        // E2: the last h columns of the h x (h+1) E-block, leading dimension h
+        if (cs->generalized)
+            cs->e.assign(st.eblock + h, st.eblock + h + static_cast<std::size_t>(h) * h);
         cs->aw.resize(cs->a.size());
         cs->ew.resize(cs->a.size());
         cs->alpha.resize(h);
@@ -455,6 +405,10 @@ void benchPair(benchmark::State& state, Kind kind) {
     Case<T>& cs = getCase<T>(kind, static_cast<int>(state.range(0)));
     const std::vector<const mxArray*> args = {cs.args[0], cs.args[1], cs.args[2]};
     const Driver driver = cs.generalized ? Driver::Ggev : Driver::Geev;
+    if (cs.h > 0 && cs.generalized != (kind == Kind::Generalized)) {
+        state.SkipWithError("numroots formed the other eigenvalue problem");
+        return;
+    }
     double totalNumroots = 0.0, totalLimit = 0.0;
     long faultsNumroots = 0, faultsLimit = 0;
     std::vector<double> ratios;
@@ -570,17 +524,21 @@ void benchLimitWindow(benchmark::State& state, Kind kind) {
     labelCase(state, cs);
 }
 
+// The computing phases in-process, on buffers set up as the gateway sets them up (built
+// outside the timed part): the first phase alone, or both.
 template <class T>
 void benchPhases(benchmark::State& state, Kind kind, bool deflateOnly) {
+    using Clock = std::chrono::steady_clock;
     const int n = static_cast<int>(state.range(0));
     Case<T>& cs = getCase<T>(kind, n);
-    PhaseBuffers<T> pb(n);
     for (auto _ : state) {
-        pb.reset(cs.m, n);
-        deflateSystem(pb.st);
-        if (!deflateOnly) pb.zeros();
-        benchmark::DoNotOptimize(pb.sys.data());
+        nrtest::PhaseRun<T> run(cs.m, kTol);
+        const auto t0 = Clock::now();
+        run.deflate();
+        if (!deflateOnly) run.zeros();
+        benchmark::DoNotOptimize(run.sys.data());
         benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     labelCase(state, cs);
 }
@@ -622,10 +580,10 @@ void registerAll(const std::vector<int>& sizes, bool diagnostics, int gegvMax, i
                     ->UseRealTime();
             if (diagnostics && n <= 100)
                 configure(benchmark::RegisterBenchmark(("phases/" + tail).c_str(), benchPhases<T>,
-                                                       kind, false), n)->UseRealTime();
+                                                       kind, false), n)->UseManualTime();
             if (kind == Kind::RelDeg1 || kind == Kind::RelDegHigh)
                 configure(benchmark::RegisterBenchmark(("deflate/" + tail).c_str(), benchPhases<T>,
-                                                       kind, true), n)->UseRealTime();
+                                                       kind, true), n)->UseManualTime();
         }
     }
 }
