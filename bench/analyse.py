@@ -195,8 +195,13 @@ def block_numroots(results, flavour_list):
         ctx = bench["__context__"]
         sizes = sorted({k[3] for k in bench if k != "__context__" and k[0] == "pair"})
         lines.append("#### %s\n" % FLAVOUR_TITLES.get(flavour, flavour))
-        lines.append("Load average when the run started: %s.\n" %
-                     ", ".join("%.2f" % x for x in ctx.get("load_avg", [])))
+        load = "Load average when the run started: %s" % ", ".join(
+            "%.2f" % x for x in ctx.get("load_avg", []))
+        if ctx.get("load_avg_1min_range"):
+            load += "; one-minute load at the start of its %d benchmark processes: %.1f to %.1f" \
+                % (ctx.get("isolated_runs", 0), ctx["load_avg_1min_range"][0],
+                   ctx["load_avg_1min_range"][1])
+        lines.append(load + ".\n")
         header = ["path", "case"] + ["n = %d" % n for n in sizes] + ["exponent numroots",
                                                                       "exponent limit"]
         rows = []

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -625,7 +626,8 @@ void countInstructions(const std::vector<int>& sizes) {
 // compact), and xGEGV with A' at leading dimension n, n+1 (numroots's window and from entry
 // 0), n+2, n+8 and from an odd entry. E2 stays compact, as numroots keeps it; every buffer
 // starts on a page boundary, so only the leading dimension and the start offset differ.
-// Rounds run the variants in turn, each once; the table gives the median and the fastest call.
+// Rounds run the variants in turn, each once; the table gives the median and the fastest call
+// in wall time, and the median in the thread's processor time (less moved by other jobs).
 template <class T>
 void layoutExperiment(int n, int rounds) {
     Case<T>& cs = getCase<T>(Kind::Generalized, n);
@@ -661,13 +663,19 @@ void layoutExperiment(int n, int rounds) {
     auto abuf = pageBuffer(big);
     auto ebuf = pageBuffer(static_cast<std::size_t>(h) * h);
     std::vector<double> rwork(static_cast<std::size_t>(8) * h);
-    std::vector<std::vector<double>> seconds(variants.size());
+    std::vector<std::vector<double>> seconds(variants.size()), cpuSeconds(variants.size());
     using Clock = std::chrono::steady_clock;
+    auto cpuNow = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+    };
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t v = 0; v < variants.size(); ++v) {
             const Variant& var = variants[v];
-            double t = 0.0;
+            double t = 0.0, c0 = 0.0;
             if (var.ld == 0) {
+                c0 = cpuNow();
                 const auto t0 = Clock::now();
                 standin::CallResult res = standin::call(g_numroots, 2, args);
                 t = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -682,6 +690,7 @@ void layoutExperiment(int n, int rounds) {
                 std::copy(cs.e.begin(), cs.e.end(), ebuf.get());
                 int info = 0;
                 int lwork = var.driver == Driver::Ggev ? cs.lworkGgev : cs.lworkGegv;
+                c0 = cpuNow();
                 const auto t0 = Clock::now();
                 if constexpr (kComplex<T>) {
                     if (var.driver == Driver::Ggev)
@@ -710,7 +719,7 @@ void layoutExperiment(int n, int rounds) {
                 benchmark::DoNotOptimize(cs.alpha.data());
             }
             seconds[v].push_back(t);
-            std::fflush(stdout);
+            cpuSeconds[v].push_back(cpuNow() - c0);
         }
     }
     auto median = [](std::vector<double> x) {
@@ -718,14 +727,16 @@ void layoutExperiment(int n, int rounds) {
         const std::size_t m = x.size() / 2;
         return x.size() % 2 ? x[m] : 0.5 * (x[m - 1] + x[m]);
     };
-    const double base = median(seconds[2]);
-    std::printf("| %s, n = %d, %d rounds | median | fastest | median / xGEGV ld = n |\n",
+    const double base = median(seconds[2]), cpuBase = median(cpuSeconds[2]);
+    std::printf("| %s, n = %d, %d rounds | median | fastest | median / xGEGV ld = n | "
+                "processor time, median | its ratio |\n",
                 kComplex<T> ? "complex" : "real", n, rounds);
-    std::printf("|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|\n");
     for (std::size_t v = 0; v < variants.size(); ++v) {
-        const double med = median(seconds[v]);
-        std::printf("| %s | %.3f s | %.3f s | %.3f |\n", variants[v].name, med,
-                    *std::min_element(seconds[v].begin(), seconds[v].end()), med / base);
+        const double med = median(seconds[v]), cpu = median(cpuSeconds[v]);
+        std::printf("| %s | %.3f s | %.3f s | %.3f | %.3f s | %.3f |\n", variants[v].name, med,
+                    *std::min_element(seconds[v].begin(), seconds[v].end()), med / base, cpu,
+                    cpu / cpuBase);
     }
 }
 

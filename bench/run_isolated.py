@@ -65,6 +65,7 @@ def main():
     log = open(args.log, "a") if args.log else sys.stdout
     merged = {"context": None, "benchmarks": []}
     failures = []
+    loads = []  # one-minute load average at the start of each run
     with tempfile.TemporaryDirectory() as tmp:
         part = os.path.join(tmp, "part.json")
         for name in names:
@@ -101,11 +102,16 @@ def main():
                 continue
             if merged["context"] is None:
                 merged["context"] = data.get("context", {})
+            load = data.get("context", {}).get("load_avg", [])
+            if load:
+                loads.append(load[0])
             merged["benchmarks"].extend(data.get("benchmarks", []))
     if merged["context"] is None:
         merged["context"] = {}
     merged["context"]["isolated_runs"] = len(names)
     merged["context"]["failed_runs"] = [{"name": n, "error": m} for n, m in failures]
+    if loads:
+        merged["context"]["load_avg_1min_range"] = [min(loads), max(loads)]
     with open(args.out, "w") as f:
         json.dump(merged, f, indent=1)
     if failures:
