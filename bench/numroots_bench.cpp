@@ -629,7 +629,7 @@ void countInstructions(const std::vector<int>& sizes) {
 // Rounds run the variants in turn, each once; the table gives the median and the fastest call
 // in wall time, and the median in the thread's processor time (less moved by other jobs).
 template <class T>
-void layoutExperiment(int n, int rounds) {
+void layoutExperiment(int n, int rounds, int only) {
     Case<T>& cs = getCase<T>(Kind::Generalized, n);
     const std::vector<const mxArray*> args = {cs.args[0], cs.args[1], cs.args[2]};
     if (!cs.generalized || cs.h == 0) {
@@ -673,6 +673,7 @@ void layoutExperiment(int n, int rounds) {
     for (int r = 0; r < rounds; ++r) {
         for (std::size_t v = 0; v < variants.size(); ++v) {
             const Variant& var = variants[v];
+            if (only >= 0 && static_cast<int>(v) != only) continue;
             double t = 0.0, c0 = 0.0;
             if (var.ld == 0) {
                 c0 = cpuNow();
@@ -727,12 +728,14 @@ void layoutExperiment(int n, int rounds) {
         const std::size_t m = x.size() / 2;
         return x.size() % 2 ? x[m] : 0.5 * (x[m - 1] + x[m]);
     };
-    const double base = median(seconds[2]), cpuBase = median(cpuSeconds[2]);
+    const std::size_t ref = seconds[2].empty() ? static_cast<std::size_t>(only) : 2;
+    const double base = median(seconds[ref]), cpuBase = median(cpuSeconds[ref]);
     std::printf("| %s, n = %d, %d rounds | median | fastest | median / xGEGV ld = n | "
                 "processor time, median | its ratio |\n",
                 kComplex<T> ? "complex" : "real", n, rounds);
     std::printf("|---|---|---|---|---|---|\n");
     for (std::size_t v = 0; v < variants.size(); ++v) {
+        if (seconds[v].empty()) continue;
         const double med = median(seconds[v]), cpu = median(cpuSeconds[v]);
         std::printf("| %s | %.3f s | %.3f s | %.3f | %.3f s | %.3f |\n", variants[v].name, med,
                     *std::min_element(seconds[v].begin(), seconds[v].end()), med / base, cpu,
@@ -757,10 +760,11 @@ std::vector<int> parseSizes(const char* text) {
 
 // Usage: numroots_bench [--sizes=2,5,20,100,300,1000] [--path=real|complex|both]
 //        [--plugin=FILE] [--count] [--diagnostics] [--gegv-max=N]
-//        [--ggev3-max=N] [--layout=N [--rounds=R]] [Google Benchmark options]
+//        [--ggev3-max=N] [--layout=N [--rounds=R] [--variant=V]] [Google Benchmark options]
 // --count: instruction counts instead of times (run it under callgrind).
-// --layout=N [--rounds=R]: the generalized case's driver at order N in several memory layouts
-// (layoutExperiment), instead of the benchmarks.
+// --layout=N [--rounds=R] [--variant=V]: the generalized case's driver at order N in several
+// memory layouts (layoutExperiment), instead of the benchmarks; with --variant only layout V
+// (0-based, in the table's order), e.g. under a profiler.
 // --diagnostics: also the phase and layout benchmarks (phases, limit-window).
 // --gegv-max, --ggev3-max: the largest orders at which xGEGV (default 300) and xGGEV3 (default
 // 1000) are timed on their own.
@@ -769,7 +773,7 @@ int main(int argc, char** argv) {
     std::string path = "both";
     std::string plugin = std::string(NR_PLUGIN_DIR) + "/numroots" + NR_PLUGIN_SUFFIX;
     bool count = false, diagnostics = false;
-    int layoutN = 0, layoutRounds = 3;
+    int layoutN = 0, layoutRounds = 3, layoutOnly = -1;
     int gegvMax = 300, ggev3Max = 1000;
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -790,6 +794,8 @@ int main(int argc, char** argv) {
             layoutN = std::atoi(argv[i] + 9);
         else if (arg.rfind("--rounds=", 0) == 0)
             layoutRounds = std::atoi(argv[i] + 9);
+        else if (arg.rfind("--variant=", 0) == 0)
+            layoutOnly = std::atoi(argv[i] + 10);
         else if (arg.rfind("--plugin=", 0) == 0)
             plugin = arg.substr(9);
         else
@@ -799,8 +805,8 @@ int main(int argc, char** argv) {
     g_numroots = numroots.function();
 
     if (layoutN > 0) {
-        if (path != "complex") layoutExperiment<double>(layoutN, layoutRounds);
-        if (path != "real") layoutExperiment<cplx>(layoutN, layoutRounds);
+        if (path != "complex") layoutExperiment<double>(layoutN, layoutRounds, layoutOnly);
+        if (path != "real") layoutExperiment<cplx>(layoutN, layoutRounds, layoutOnly);
         return 0;
     }
     if (count) {
