@@ -5,14 +5,18 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build native i386 octave ggev asan tsan openblas-serial openblas-pthread \
+.PHONY: all deps deps-octave build native i386 octave ggev asan tsan openblas-serial openblas-pthread \
         demo test test-native test-i386 test-octave test-ggev test-asan test-tsan \
-        test-openblas test-fuzz bench clean
+        test-openblas test-fuzz bench dist test-dist clean
 
 all: build
 
 deps:
 	bash scripts/install-deps.sh base i386 octave blas
+
+# What the Octave flavour alone needs: no 32-bit tool chain, valgrind or clang.
+deps-octave:
+	bash scripts/install-deps.sh octave
 
 build: native i386 octave
 
@@ -31,7 +35,8 @@ i386: deps
 	@mkdir -p $(BUILD)
 	$(call flavour,i386,-DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake)
 
-octave: deps
+# The Octave plug-ins, their tests and the Octave package (build/octave/octave/).
+octave: deps-octave
 	@mkdir -p $(BUILD)
 	$(call flavour,octave,-DNR_WITH_OCTAVE=ON)
 
@@ -69,6 +74,8 @@ test-native: native
 	$(call run_ctest,native,)
 test-i386: i386
 	$(call run_ctest,i386,)
+# The Octave tests, the package's among them: pkg install of the tarball into a fresh prefix
+# with no cmake on the PATH, then the shipped tests of every function in it.
 test-octave: octave
 	$(call run_ctest,octave,-R octave)
 test-ggev: ggev
@@ -89,7 +96,19 @@ test-fuzz: deps
 	NR_FUZZ_BUILD=$(CURDIR)/$(BUILD)/fuzz bash fuzz/run.sh kernels $(FUZZ_SECONDS)
 
 # The bounded fuzz runs go first, so that the run closes on the test suites.
-test: test-fuzz test-native test-i386 test-octave test-ggev test-asan test-tsan test-openblas
+test: test-fuzz test-native test-i386 test-octave test-dist test-ggev test-asan test-tsan test-openblas
+
+# The release bundle $(BUILD)/dist/numroots-bundle-VERSION.tar.gz: the 32-bit plug-ins with
+# their debug information split off, their help texts, the Octave package, README, licence
+# and SHA256SUMS (VERSION: the project version in CMakeLists.txt).
+dist: i386 octave
+	bash scripts/make-dist.sh --i386 $(BUILD)/i386 --octave $(BUILD)/octave --out $(BUILD)/dist
+
+# The bundle unpacked and checked (checksums, binary contract, the call tables through the
+# 32-bit mexhost), and damaged copies of it refused.
+test-dist: dist
+	bash scripts/check-dist.sh --mexhost $(BUILD)/i386/bin/mexhost $(BUILD)/dist/numroots-bundle-*.tar.gz
+	bash tests/host/dist_refusals.sh --mexhost $(BUILD)/i386/bin/mexhost $(BUILD)/dist/numroots-bundle-*.tar.gz
 
 # Benchmarks and the performance report (docs/performance.md and its plots).
 bench:

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.hpp"
+#include "fuzz/tolerate.hpp"
 #include "host/mex.hpp"
 #include "standin/literal.hpp"
 #include "standin/standin.hpp"
+#include "tests/common/plugins.hpp"
 
 namespace {
 
@@ -64,10 +66,7 @@ const char* kindName(Kind k) {
     return "?";
 }
 
-struct ArrayDeleter {
-    void operator()(mxArray* a) const { mxDestroyArray(a); }
-};
-using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
+using standin::ArrayPtr;
 
 // One argument: what was drawn, the host array made of it, and a copy of its data.
 struct Arg {
@@ -520,29 +519,6 @@ void checkDescriptorValuesIgnored(const Call& c, const standin::MexFunction fn,
         fail(c, "the gain differs when only the values of E change");
 }
 
-// NR_FUZZ_TOLERATE, when set, names message prefixes (separated by ';') that are reported
-// once and otherwise let pass, so that a long run can look past a finding not yet fixed.
-bool tolerated(const std::string& msg) {
-    static const std::string list =
-        std::getenv("NR_FUZZ_TOLERATE") ? std::getenv("NR_FUZZ_TOLERATE") : "";
-    static std::vector<std::string> seen;
-    std::size_t start = 0;
-    while (start < list.size()) {
-        std::size_t end = list.find(';', start);
-        if (end == std::string::npos) end = list.size();
-        const std::string prefix = list.substr(start, end - start);
-        if (!prefix.empty() && msg.rfind(prefix, 0) == 0) {
-            if (std::find(seen.begin(), seen.end(), msg) == seen.end()) {
-                seen.push_back(msg);
-                std::fprintf(stderr, "gateway fuzzer: tolerated: %s\n", msg.c_str());
-            }
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
 // NR_FUZZ_STATS, when set, prints at exit how the calls ended, by plug-in and message.
 struct Stats {
     std::vector<std::pair<std::string, std::size_t>> counts;
@@ -568,10 +544,7 @@ Stats g_stats;
 standin::Plugin* g_numroots = nullptr;
 standin::Plugin* g_schurgate = nullptr;
 
-std::string pluginPath(const char* name) {
-    const char* dir = std::getenv("NR_PLUGIN_DIR");
-    return std::string(dir != nullptr ? dir : NR_PLUGIN_DIR) + "/" + name + NR_PLUGIN_SUFFIX;
-}
+using testkit::pluginPath;
 
 }  // namespace
 
@@ -606,7 +579,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             standin::CallResult r = standin::call(fn, c.nlhs, argv);
             g_stats.note(c, r);
             if (!r.ok && r.error.rfind("LAPACK routine", 0) == 0) {
-                if (!tolerated(r.error))
+                if (!fuzz::tolerated(r.error, "gateway fuzzer", ""))
                     fail(c, "a LAPACK routine reported an illegal argument: " + r.error);
                 return 0;  // raised mid-computation: the host releases the work memory
             }
@@ -616,6 +589,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!expected.empty() && r.ok) fail(c, "expected \"" + expected + "\", got success");
             if (!r.ok && r.error != expected)
                 fail(c, "expected \"" + expected + "\", got \"" + r.error + "\"");
+            // Every refusal is an argument check, which comes before the first allocation.
+            if (!r.ok && r.releasedBlocks != 0)
+                fail(c, "work memory was obtained before the call was refused");
             if (r.leakedBlocks != 0 || standin::outstandingBlocks() != blocksBefore)
                 fail(c, std::to_string(r.leakedBlocks) + " work-memory block(s) left outstanding");
             if (!r.console.empty()) fail(c, "the call printed \"" + r.console + "\"");

@@ -17,12 +17,12 @@
 
 #include "fuzz/fuzz_input.hpp"
 #include "fuzz/guarded_buffer.hpp"
+#include "fuzz/tolerate.hpp"
 #include "host/lapack.hpp"
 #include "kernels/kernels.hpp"
 
 namespace {
 std::string describeCurrent();
-bool tolerated(const std::string& msg);
 }  // namespace
 
 // Any illegal argument reaching LAPACK/BLAS ends the run here (unless NR_FUZZ_TOLERATE names
@@ -32,7 +32,7 @@ extern "C" void xerbla_(const char* name, const int* info, std::size_t length) {
     while (n > 0 && name[n - 1] == ' ') --n;
     const std::string msg = "LAPACK routine " + std::string(name, n) +
                             ": illegal value of argument " + std::to_string(*info);
-    if (tolerated(msg)) return;
+    if (fuzz::tolerated(msg, "kernel fuzzer", describeCurrent())) return;
     std::fprintf(stderr, "\n*** kernel fuzzer: %s\n*** case: %s\n", msg.c_str(),
                  describeCurrent().c_str());
     std::fflush(stderr);
@@ -68,30 +68,6 @@ const Case* g_current = nullptr;  // the case being run, for xerbla_'s report
 
 std::string describeCurrent() {
     return g_current != nullptr ? describe(*g_current) : "?";
-}
-
-// NR_FUZZ_TOLERATE, when set, names message prefixes (separated by ';') that are reported
-// once and otherwise let pass, so that a long run can look past a finding not yet fixed.
-bool tolerated(const std::string& msg) {
-    static const std::string list =
-        std::getenv("NR_FUZZ_TOLERATE") ? std::getenv("NR_FUZZ_TOLERATE") : "";
-    static std::vector<std::string> seen;
-    std::size_t start = 0;
-    while (start < list.size()) {
-        std::size_t end = list.find(';', start);
-        if (end == std::string::npos) end = list.size();
-        const std::string prefix = list.substr(start, end - start);
-        if (!prefix.empty() && msg.rfind(prefix, 0) == 0) {
-            if (std::find(seen.begin(), seen.end(), msg) == seen.end()) {
-                seen.push_back(msg);
-                std::fprintf(stderr, "kernel fuzzer: tolerated: %s (first seen: %s)\n", msg.c_str(),
-                             describeCurrent().c_str());
-            }
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
 }
 
 [[noreturn]] void fail(const Case& c, const std::string& what) {
@@ -284,16 +260,15 @@ void checkIntact(const Case& c, std::initializer_list<const Buffer*> bufs) {
 }
 
 std::size_t workSize(const Case& c) {
-    const int n = c.n, m = c.m;
     switch (c.kernel) {
         case kContinuous:
-            return n >= 1 ? static_cast<std::size_t>(n) + sq(n - 1) : 0;
+            return lyapunovContinuousWorkSize(c.n);
         case kDiscrete:
-            return n >= 1 ? 2 * sq(n) + 3 * static_cast<std::size_t>(n) : 0;
+            return lyapunovDiscreteWorkSize(c.n);
         case kSylvester:
-            return std::min(m, n) >= 1 ? sq(std::max(m, n)) + static_cast<std::size_t>(n) : 0;
+            return sylvesterWorkSize(c.m, c.n);
         case kCongruence:
-            return prod(m, n);
+            return congruenceWorkSize(c.m, c.n);
     }
     return 0;
 }

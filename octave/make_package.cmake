@@ -1,5 +1,6 @@
-# Assembles the Octave package numroots-VERSION -- DESCRIPTION, COPYING, INDEX, inst/ with the
-# help files, src/ with the sources and a Makefile for mkoctfile -- and packs it as OUTPUT.
+# Assembles the Octave package numroots-VERSION -- DESCRIPTION, COPYING, INDEX, NEWS, inst/
+# with the help files and zerogain.m, src/ with the sources and a Makefile for mkoctfile -- and
+# packs it as OUTPUT. VERSION, the project version, is written into DESCRIPTION and NEWS.
 # Run with cmake -DSOURCE_DIR=... -DPACKAGE_DIR=... -DWORK_DIR=... -DVERSION=... -DOUTPUT=... -P
 set(top numroots-${VERSION})
 set(stage ${WORK_DIR}/${top})
@@ -8,11 +9,16 @@ file(MAKE_DIRECTORY ${stage}/inst ${stage}/src)
 
 string(TIMESTAMP DATE "%Y-%m-%d" UTC)
 configure_file(${PACKAGE_DIR}/package/DESCRIPTION.in ${stage}/DESCRIPTION @ONLY)
+configure_file(${PACKAGE_DIR}/package/NEWS.in ${stage}/NEWS @ONLY)
 file(COPY ${PACKAGE_DIR}/package/COPYING ${PACKAGE_DIR}/package/INDEX DESTINATION ${stage})
-file(COPY ${PACKAGE_DIR}/numroots.m ${PACKAGE_DIR}/schurgate.m DESTINATION ${stage}/inst)
+file(COPY ${PACKAGE_DIR}/numroots.m ${PACKAGE_DIR}/schurgate.m ${PACKAGE_DIR}/zerogain.m
+     DESTINATION ${stage}/inst)
 file(COPY ${PACKAGE_DIR}/package/Makefile DESTINATION ${stage}/src)
 
-file(COPY ${SOURCE_DIR}/host/mex.hpp ${SOURCE_DIR}/host/lapack.hpp ${SOURCE_DIR}/host/mex.map
+# Every header of host/ (the plug-in sources include several), and the sources of the
+# Octave host layer.
+file(GLOB host_headers ${SOURCE_DIR}/host/*.hpp)
+file(COPY ${host_headers} ${SOURCE_DIR}/host/mex.map
           ${SOURCE_DIR}/host/version.cpp ${SOURCE_DIR}/host/octave_host.cpp
           ${SOURCE_DIR}/host/utility.cpp
      DESTINATION ${stage}/src/host)

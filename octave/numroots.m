@@ -83,3 +83,262 @@
 function varargout = numroots (varargin)
   error ("numroots: the compiled plug-in numroots.mex is missing from this folder");
 endfunction
+
+## Argument checks: every refused call ends with its exact message (Octave puts the function
+## name in front), the checks run in a fixed order, and calls at the edges of what is allowed
+## go through.
+
+## Counts of arguments and results; the argument count is tested first.
+%!error <^numroots: Three inputs required\.$> numroots ()
+%!error <^numroots: Three inputs required\.$> numroots ([1 1; 1 -1], [])
+%!error <^numroots: Three inputs required\.$> numroots ([1 1; 1 -1], [], 0.5, 0)
+%!error <^numroots: Three inputs required\.$> [z, k, x] = numroots ([1 1; 1 -1], [])
+%!error <^numroots: Too many outputs requested\.$> [z, k, x] = numroots ([1 1; 1 -1], [], 0.5)
+
+## Shapes of M and E.
+%!error <^numroots: A matrix must be square\.$> numroots (ones (2, 3), [], 0.5)
+%!error <^numroots: A matrix must be square\.$> numroots (zeros (0, 3), [], 0.5)
+%!error <^numroots: A matrix must be square\.$> numroots (ones (2, 2, 2), [], 0.5)
+%!error <^numroots: A and E must have the same size\.$> numroots (eye (3), eye (3), 0.5)
+%!error <^numroots: A and E must have the same size\.$> numroots (eye (3), ones (2, 3), 0.5)
+%!error <^numroots: A and E must have the same size\.$> numroots (eye (3), 1, 0.5)
+%!error <^numroots: A and E must have the same size\.$> numroots ([], 1, 0.5)
+%!error <^numroots: The system matrix must have at least one row\.$> numroots ([], [], 0.5)
+
+## The tolerance lies in [0, 1]; a NaN is refused as well.
+%!error <^numroots: Tolerances must be values between 0 and 1\.$> numroots (1, [], -0.5)
+%!error <^numroots: Tolerances must be values between 0 and 1\.$> numroots (1, [], 1.5)
+%!error <^numroots: Tolerances must be values between 0 and 1\.$> numroots (1, [], NaN)
+%!error <^numroots: Tolerances must be values between 0 and 1\.$> numroots (1, [], -Inf)
+%!error <^numroots: Tolerances must be values between 0 and 1\.$> numroots (1, [], int8 (2))
+
+## The tolerance is a real numeric scalar: any other class, an empty, complex or non-scalar
+## value is refused before its value is looked at.
+%!test
+%! tols = {{0.5}, struct("tol", 0.5), @sin, [], zeros(0, 1), 0.5 + 2i, ...
+%!         true, "a", [0.5 0.5], [2 0.5], single([0.1; 0.2])};
+%! for t = 1:numel (tols)
+%!   try
+%!     numroots ([1 1; 1 -1], [], tols{t});
+%!     error ("tolerance %d (%s) was accepted", t, class (tols{t}));
+%!   catch err
+%!     assert (err.message, "numroots: The tolerance must be a real numeric scalar.");
+%!   end_try_catch
+%! endfor
+
+## Infinite or NaN entries, in the real or the imaginary part of M, or in E.
+%!error <^numroots: All matrices must have finite entries$> numroots ([1 Inf; 1 -1], [], 0.5)
+%!error <^numroots: All matrices must have finite entries$> numroots ([1 1; NaN -1], [], 0.5)
+%!error <^numroots: All matrices must have finite entries$> numroots (complex ([1 1; 1 -1], [0 0; -Inf 0]), [], 0.5)
+%!error <^numroots: All matrices must have finite entries$> numroots ([1 1; 1 -1], NaN, 0.5)
+%!error <^numroots: All matrices must have finite entries$> numroots ([1 1; 1 -1], complex (1, Inf), 0.5)
+
+## M and E are read as full matrices of doubles; other classes are refused.
+%!error <^numroots: The system matrix must be a full matrix of doubles\.$> numroots (single ([1 1; 1 -1]), [], 0.5)
+%!error <^numroots: The system matrix must be a full matrix of doubles\.$> numroots (int32 ([1 1; 1 -1]), [], 0.5)
+%!error <^numroots: The system matrix must be a full matrix of doubles\.$> numroots (true, [], 0.5)
+%!error <^numroots: The system matrix must be a full matrix of doubles\.$> numroots ("a", [], 0.5)
+%!error <^numroots: The system matrix must be a full matrix of doubles\.$> numroots (sparse ([1 1; 1 -1]), [], 0.5)
+%!error <^numroots: The system matrix must be a full matrix of doubles\.$> numroots ({1}, [], 0.5)
+%!error <^numroots: The descriptor matrix must be a full matrix of doubles\.$> numroots ([1 1; 1 -1], single (1), 0.5)
+%!error <^numroots: The descriptor matrix must be a full matrix of doubles\.$> numroots ([1 1; 1 -1], sparse (1), 0.5)
+%!error <^numroots: The descriptor matrix must be a full matrix of doubles\.$> numroots ([1 1; 1 -1], int8 ([]), 0.5)
+%!error <^numroots: The descriptor matrix must be a full matrix of doubles\.$> numroots ([1 1; 1 -1], "", 0.5)
+%!error <^numroots: The descriptor matrix must be a full matrix of doubles\.$> numroots ([1 1; 1 -1], {}, 0.5)
+
+## Order: size before tolerance, tolerance before class, class before finiteness, tolerance
+## before finiteness.
+%!error <^numroots: A and E must have the same size\.$> numroots (eye (3), eye (3), 2)
+%!error <^numroots: Tolerances must be values between 0 and 1\.$> numroots (int8 ([1 1; 1 -1]), [], 2)
+%!error <^numroots: The system matrix must be a full matrix of doubles\.$> numroots (single ([Inf 1; 1 -1]), [], 0.5)
+%!error <^numroots: Tolerances must be values between 0 and 1\.$> numroots ([Inf 1; 1 -1], [], 2)
+
+## Accepted at the edges: any empty E without a size test (a complex one too), tol at both
+## ends of its range and of any real numeric class.
+%!test
+%! M = [1 1; 1 -1];
+%! calls = {{[], 0}, {zeros(0, 5), 0.5}, {zeros(3, 0), 1}, {complex([]), 1e-8}, ...
+%!          {eye(1), 1e-8}, {[], single(0.5)}, {[], int8(1)}, {[], uint16(0)}};
+%! for t = 1:numel (calls)
+%!   [z, k] = numroots (M, calls{t}{:});
+%!   assert (z, -2, 1e-14);
+%!   assert (k, 1, 1e-14);
+%! endfor
+%!test
+%! ## Diagonal, permutation and range arguments are full matrices of doubles to the plug-in.
+%! [z, k] = numroots (2 * eye (3), eye (2), 1e-8);
+%! assert (sort (z), [2; 2], 1e-14);
+%! assert (k, 2, 1e-14);
+%! [z, k] = numroots (5:5, [], 0.5);
+%! assert (size (z), [0, 1]);
+%! assert (k, 5);
+
+## Worked examples: systems whose zeros and gain are known in closed form, on the real and the
+## complex path, with the results real or complex as they should be.
+
+%!function s = sortz (z)
+%!  ## zeros in a fixed order: by real part, then imaginary part
+%!  [~, i] = sortrows ([real(z), imag(z)]);
+%!  s = z(i);
+%!endfunction
+
+%!test
+%! ## Each row: M, tol, zeros, gain, whether z and k come back real. P(s) is given for each.
+%! cases = {
+%!   ## P(s) = s + 2: scaled, standard eigenvalue problem
+%!   [1 1; 1 -1],                     1e-8, -2,              1,      true,  true
+%!   [1 1; 1 -1],                     0,    -2,              1,      true,  true
+%!   [1 1; 1 -1],                     1,    -2,              1,      true,  true
+%!   ## P(s) = 0.001*s + 10000.001: d significant, generalized eigenvalue problem
+%!   [0.001 100; 100 -1],             1e-8, -(1e7 + 1),      0.001,  true,  true
+%!   ## P(s) = 10000: d negligible, one state removed
+%!   [0.001 100; 100 -1],             0.5,  zeros(0, 1),     1e4,    true,  true
+%!   ## no states: P(s) = d
+%!   5,                               0.5,  zeros(0, 1),     5,      true,  true
+%!   0,                               0.5,  zeros(0, 1),     0,      true,  true
+%!   ## d = 0, relative degree 1: P(s) = 1, for tol = 0 as well (d is exactly zero)
+%!   [0 1; 1 -1],                     1e-9, zeros(0, 1),     1,      true,  true
+%!   [0 1; 1 -1],                     0,    zeros(0, 1),     1,      true,  true
+%!   ## relative degree 2 (A a shift, reflector then shortcut): P(s) = 1
+%!   [0 1 0; 0 0 1; 1 0 0],           1e-8, zeros(0, 1),     1,      true,  true
+%!   ## relative degree 1 through a reflector: P(s) = 2*s + 3
+%!   [0 1 1; 1 -1 0; 1 0 -2],         1e-8, -1.5,            2,      true,  true
+%!   ## b = 0 and d = 0: zero transfer function
+%!   [0 1; 0 -1],                     0.5,  zeros(0, 1),     0,      true,  true
+%!   ## a real system with a complex pair: P(s) = s^2 + 1
+%!   [1 1 1; 2 -1 0; -5 0 -2],        1e-8, [1i; -1i],       1,      false, true
+%!   ## complex system: P(s) = s + 2 - i
+%!   [1 1; 1 -1+1i],                  1e-8, -2+1i,           1,      false, true
+%!   ## complex pivot through the shortcut: P(s) = 2 + 3i
+%!   [0 1; 2+3i -1],                  0.5,  zeros(0, 1),     2+3i,   true,  false
+%!   ## real data on the complex path: real results
+%!   complex([1 1; 1 -1]),            1e-8, -2,              1,      true,  true
+%! };
+%! for t = 1:rows (cases)
+%!   [M, tol, zref, kref, zreal, kreal] = cases{t, :};
+%!   try
+%!     [z, k] = numroots (M, [], tol);
+%!     assert (size (z), size (zref));
+%!     assert (sortz (z), sortz (zref), -1e-8);
+%!     assert (k, kref, -1e-12);
+%!     assert ([isreal(z), isreal(k)], [zreal, kreal]);
+%!   catch err
+%!     error ("case %d: %s", t, err.message);
+%!   end_try_catch
+%! endfor
+
+%!test
+%! ## One result, or none (then ans): only the zeros.
+%! M = [0 1 1; 1 -1 0; 1 0 -2];
+%! z = numroots (M, [], 1e-8);
+%! assert (z, -1.5, 1e-14);
+%! numroots (M, [], 1e-8);
+%! assert (ans, -1.5, 1e-14);
+
+%!test
+%! ## E takes part in the checks and the choice of path only: its values change nothing, and
+%! ## a complex E (even an empty one) runs the complex path, whose real results stay real.
+%! randn ("state", 7);
+%! M = randn (5);
+%! [z1, k1] = numroots (M, randn (4), 1e-8);
+%! [z2, k2] = numroots (M, randn (4), 1e-8);
+%! [z0, k0] = numroots (M, [], 1e-8);
+%! assert (isequal (z1, z2, z0) && isequal (k1, k2, k0));
+%! [z, k] = numroots ([1 1; 1 -1], complex ([]), 1e-8);
+%! assert (isreal (z) && isreal (k));
+%! assert ([z, k], [-2, 1], 1e-14);
+%! [z, k] = numroots ([1 1; 1 -1], 1i, 1e-8);
+%! assert (isreal (z) && isreal (k));
+%! assert ([z, k], [-2, 1], 1e-14);
+
+## Against peers: the control package's zero () on random real systems (proper, and strictly
+## proper of relative degree 1 and 2), and the finite eigenvalues of the Rosenbrock pencil on
+## random complex systems. Zeros are matched one to one, nearest first.
+
+%!function assert_same_zeros (z, zref, rtol, label)
+%!  ## every zero of zref matched by its own zero of z, with
+%!  ## |z - zref| <= rtol * max (1, |zref|)
+%!  if (numel (z) != numel (zref))
+%!    error ("%s: %d zeros, expected %d", label, numel (z), numel (zref));
+%!  endif
+%!  free = true (size (z));
+%!  for i = 1:numel (zref)
+%!    dist = abs (z - zref(i));
+%!    dist(! free) = Inf;
+%!    [err, j] = min (dist);
+%!    if (err > rtol * max (1, abs (zref(i))))
+%!      error ("%s: zero %s matched by %s", label, num2str (zref(i)), num2str (z(j)));
+%!    endif
+%!    free(j) = false;
+%!  endfor
+%!endfunction
+
+%!function [A, b, c, d] = random_system (n, reldeg, iscomplex)
+%!  ## a random system with the given relative degree (0: d ~= 0)
+%!  A = randn (n);  b = randn (n, 1);  c = randn (1, n);  d = randn ();
+%!  if (iscomplex)
+%!    A += 1i * randn (n);  b += 1i * randn (n, 1);  c += 1i * randn (1, n);
+%!    d += 1i * randn ();
+%!  endif
+%!  if (reldeg > 0)
+%!    d = 0;
+%!  endif
+%!  if (reldeg > 1)
+%!    c -= ((c * b) / (b' * b)) * b';   # c*b = 0: the Markov parameter c*A*b leads
+%!  endif
+%!endfunction
+
+%!function k = leading_coefficient (A, b, c, d, reldeg)
+%!  if (reldeg == 0)
+%!    k = d;
+%!  else
+%!    k = c * A^(reldeg - 1) * b;
+%!  endif
+%!endfunction
+
+%!test
+%! ## Real systems: zeros and gain as the control package computes them.
+%! pkg load control
+%! randn ("state", 42);
+%! for reldeg = 0:2
+%!   for n = [max(1, reldeg) 2 3 5 8 12 20]
+%!     for trial = 1:3
+%!       [A, b, c, d] = random_system (n, reldeg, false);
+%!       label = sprintf ("real n=%d reldeg=%d trial %d", n, reldeg, trial);
+%!       [zref, kref] = zero (ss (A, b, c, d));
+%!       [z, k] = numroots ([d c; b A], [], 1e-8);
+%!       assert_same_zeros (z, zref, 1e-9, label);
+%!       assert (k, kref, -1e-8);
+%!       assert (k, leading_coefficient (A, b, c, d, reldeg), -1e-8);
+%!       assert (isreal (z), all (imag (z) == 0));
+%!     endfor
+%!   endfor
+%! endfor
+
+%!test
+%! ## Complex systems: the finite generalized eigenvalues of [A b; -c -d] - s*[I 0; 0 0].
+%! randn ("state", 43);
+%! for reldeg = 0:2
+%!   for n = [max(1, reldeg) 2 3 5 8 12 20]
+%!     for trial = 1:3
+%!       [A, b, c, d] = random_system (n, reldeg, true);
+%!       label = sprintf ("complex n=%d reldeg=%d trial %d", n, reldeg, trial);
+%!       e = eig ([A b; -c -d], blkdiag (eye (n), 0));
+%!       zref = e(isfinite (e) & abs (e) < 1e8);
+%!       [z, k] = numroots ([d c; b A], [], 1e-8);
+%!       assert_same_zeros (z, zref, 1e-9, label);
+%!       assert (k, leading_coefficient (A, b, c, d, reldeg), -1e-8);
+%!     endfor
+%!   endfor
+%! endfor
+
+%!test
+%! ## A real system on the complex path (complex E) has the zeros of the real path.
+%! randn ("state", 44);
+%! for n = [1 4 9]
+%!   [A, b, c, d] = random_system (n, 0, false);
+%!   [zr, kr] = numroots ([d c; b A], [], 1e-8);
+%!   [zc, kc] = numroots ([d c; b A], complex ([]), 1e-8);
+%!   assert_same_zeros (zc, zr, 1e-10, sprintf ("n=%d", n));
+%!   assert (kc, kr, -1e-12);
+%! endfor

@@ -594,10 +594,6 @@ void storeAll(mxClassID cls, void* data, const std::vector<double>& values,
     }
 }
 
-struct ArrayDeleter {
-    void operator()(mxArray* a) const { mxDestroyArray(a); }
-};
-
 mxArray* build(const Value& v) {
     const ClassInfo* info = classById(v.cls);
     // Entries stored: all m*n of a full array, the nonzeros of a sparse one.
@@ -613,7 +609,7 @@ mxArray* build(const Value& v) {
                                     " " + info->name + " array does not fit this address space");
 
     if (v.sparse) {
-        std::unique_ptr<mxArray, ArrayDeleter> a(
+        ArrayPtr a(
             detail::createSparse(v.m, v.n, nonzeros.size(), v.complex));
         double* pr = mxGetPr(a.get());
         double* pi = mxGetPi(a.get());

@@ -57,7 +57,10 @@ void preloadHostLibraries() {
 
 Plugin::Plugin(const std::string& path) {
     preloadHostLibraries();
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A bare file name names a plug-in in the current folder, as in the host; dlopen alone
+    // would look for it along the library search path instead.
+    const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) throw std::runtime_error(std::string("cannot load: ") + dlerror());
     function_ = reinterpret_cast<MexFunction>(dlsym(handle_, "mexFunction"));
     version_ = reinterpret_cast<MexVersion>(dlsym(handle_, "mexVersion"));
@@ -81,7 +84,8 @@ CallResult::CallResult(CallResult&& o) noexcept
       error(std::move(o.error)),
       console(std::move(o.console)),
       outputs(std::move(o.outputs)),
-      leakedBlocks(o.leakedBlocks) {
+      leakedBlocks(o.leakedBlocks),
+      releasedBlocks(o.releasedBlocks) {
     o.outputs.clear();
 }
 
@@ -99,7 +103,9 @@ CallResult call(MexFunction fn, int nlhs, const std::vector<const mxArray*>& arg
     }
     std::vector<void*> left = detail::endCall();
     r.console = detail::endCapture();
-    r.leakedBlocks = left.size();
+    // The host takes back whatever work memory a call still holds. After an error that is
+    // the normal end of the blocks the plug-in could not free; after success it is a leak.
+    (r.ok ? r.leakedBlocks : r.releasedBlocks) = left.size();
     detail::releaseBlocks(left);
     if (!r.ok) {
         // A failed call's results never reach the caller.

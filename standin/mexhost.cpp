@@ -1,12 +1,7 @@
 // mexhost: loads one plug-in file and calls it once, the way the host does, with arguments
 // written as literals; prints the console text and the filled result slots as literals.
-//
-//   mexhost [--nargout N] PLUGIN [ARG ...]     ARG a literal, or @FILE to read one from FILE
-//   mexhost --version PLUGIN
-//
-// Exit status: 0 success; 1 the call raised a host error ("error: MESSAGE" on stderr);
-// 2 bad usage, an unreadable or malformed argument, or a plug-in that does not load;
-// 3 the call left work memory outstanding (also when it succeeded otherwise).
+// The usage text below, printed by --help, documents the options, the literals and the exit
+// statuses.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,11 +19,37 @@ namespace {
 
 constexpr int kMaxNargout = 1000;
 
-const char kUsage[] =
+const char kSynopsis[] =
     "usage: mexhost [--nargout N] PLUGIN [ARG ...]\n"
     "       mexhost --version PLUGIN\n"
-    "ARG is a literal such as 2, -1.5e-3, 1-2i, [1 2; 3 4], zeros(2,0), int8(5), 'text',\n"
-    "or @FILE to read the literal from FILE.\n";
+    "       mexhost -h | --help\n";
+
+const char kUsage[] =
+    "\n"
+    "Loads the plug-in file PLUGIN, calls its mexFunction once with the arguments ARG, and\n"
+    "prints what the call wrote to the console, then each filled result slot K (counted from\n"
+    "0) as \"outK = LITERAL\". A PLUGIN without '/' is a file in the current folder.\n"
+    "\n"
+    "  --nargout N  the number of results requested, 0 to 1000 (default 1); slot 0 exists\n"
+    "               and is printed when filled even for --nargout 0\n"
+    "  --version    print the plug-in's mexVersion string instead of calling it\n"
+    "  -h, --help   print this text and exit\n"
+    "  --           ends the options (for a PLUGIN whose name starts with '-')\n"
+    "\n"
+    "ARG is a literal, or @FILE to read one from FILE:\n"
+    "  numbers   2  -1.5e-3  .5  Inf  NaN  1-2i  3i  (no blanks inside a number)\n"
+    "  matrices  [1 2; 3 4]  [1, 2; 3, 4]  []  zeros(R,C)\n"
+    "  others    true  false  'text' ('' for a quote)\n"
+    "  classes   double(...) single(...) int8(...) ... uint64(...) logical(...) char(...)\n"
+    "            complex(...) sparse(...) around a literal\n"
+    "Results are printed in the same grammar; every double reads back exactly.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the call succeeded (or --version, --help)\n"
+    "  1  the call raised a host error; \"error: MESSAGE\" is printed on stderr\n"
+    "  2  bad usage, an unreadable or malformed argument, or a plug-in that does not load\n"
+    "  3  the call succeeded but left work memory outstanding (a failed call's work memory\n"
+    "     is released by the host, as after any error)\n";
 
 // A failure of mexhost itself (exit status 2); usage() failures also print the usage text.
 struct Failure : std::runtime_error {
@@ -56,10 +77,7 @@ std::string readFile(const std::string& path) {
     return text;
 }
 
-struct ArrayDeleter {
-    void operator()(mxArray* a) const { mxDestroyArray(a); }
-};
-using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
+using standin::ArrayPtr;
 
 int run(int argc, char** argv) {
     int nargout = 1;
@@ -72,13 +90,14 @@ int run(int argc, char** argv) {
             nargout = parseNargout(argv[++k]);
         } else if (opt == "--version") {
             version = true;
-        } else if (opt == "--help") {
+        } else if (opt == "-h" || opt == "--help") {
+            std::fputs(kSynopsis, stdout);
             std::fputs(kUsage, stdout);
             return 0;
         } else if (opt == "--") {
             ++k;
             break;
-        } else if (opt.size() > 2 && opt.compare(0, 2, "--") == 0) {
+        } else if (opt.size() > 1 && opt[0] == '-') {
             usage("unknown option " + opt);
         } else {
             break;
@@ -152,7 +171,8 @@ int main(int argc, char** argv) {
         status = run(argc, argv);
     } catch (const Failure& f) {
         std::fflush(stdout);
-        std::fprintf(stderr, "mexhost: %s\n%s", f.what(), f.showUsage ? kUsage : "");
+        std::fprintf(stderr, "mexhost: %s\n", f.what());
+        if (f.showUsage) std::fprintf(stderr, "%sRun mexhost --help for more.\n", kSynopsis);
         status = 2;
     } catch (const std::exception& e) {
         std::fflush(stdout);

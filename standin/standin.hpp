@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -10,6 +11,12 @@
 #include "host/mex.hpp"
 
 namespace standin {
+
+// Owns a host array: destroys it with mxDestroyArray unless released.
+struct ArrayDeleter {
+    void operator()(mxArray* a) const { mxDestroyArray(a); }
+};
+using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
 
 // What mexErrMsgTxt throws: it unwinds out of the plug-in to the caller of call().
 class HostError : public std::runtime_error {
@@ -41,7 +48,8 @@ struct CallResult {
     std::string error;                 // the host error's message when !ok
     std::string console;               // everything mexPrintf wrote during the call
     std::vector<mxArray*> outputs;     // the result slots (max(nlhs, 1)); null where unfilled
-    std::size_t leakedBlocks = 0;      // work memory the call left outstanding (then freed)
+    std::size_t leakedBlocks = 0;      // work memory a successful call left outstanding
+    std::size_t releasedBlocks = 0;    // work memory a failed call held, freed by the host
     ~CallResult();                     // destroys the outputs
     CallResult() = default;
     CallResult(CallResult&&) noexcept;
@@ -51,7 +59,7 @@ struct CallResult {
 
 // Calls fn once the way the host does: nlhs, max(nlhs, 1) result slots preset to null, the
 // arguments. Console output is captured, a host error is caught and reported, and work memory
-// still outstanding afterwards is counted and released.
+// still outstanding afterwards is released and counted (as leaked only when the call succeeded).
 CallResult call(MexFunction fn, int nlhs, const std::vector<const mxArray*>& args);
 
 // Work-memory blocks from mxCalloc not yet released, over all threads.

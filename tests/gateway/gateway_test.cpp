@@ -3,23 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/lapack.hpp"
 #include "standin/standin.hpp"
+#include "tests/common/plugins.hpp"
 
 namespace {
 
-std::string pluginPath(const char* name) {
-    return std::string(NR_PLUGIN_DIR) + "/" + name + NR_PLUGIN_SUFFIX;
-}
+using testkit::pluginPath;
 
 struct Args {
-    std::vector<mxArray*> owned;
-    ~Args() {
-        for (mxArray* a : owned) mxDestroyArray(a);
-    }
+    std::vector<standin::ArrayPtr> owned;
     const mxArray* add(mxArray* a) {
-        owned.push_back(a);
+        owned.emplace_back(a);
         return a;
     }
     const mxArray* scalar(double v) {
@@ -41,24 +38,37 @@ TEST(NumrootsGateway, RefusesASystemBeyondThe32BitIndexRange) {
         standin::CallResult r = standin::call(plugin.function(), 2, {M, E, args.scalar(0.5)});
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, "The system is too large for this host.");
-        EXPECT_EQ(r.leakedBlocks, 0u);
+        EXPECT_EQ(r.releasedBlocks, 0u);  // refused before any allocation
         EXPECT_EQ(standin::liveArrays(), arrays + 3);  // only the arguments
     }
 }
 
-// The largest order that still fits is accepted by the size test (and fails later only for
-// lack of memory or not at all); checked here one below the limit with a cheap refusal that
-// comes after the size test: an infinite entry.
+// Both faults at once, an order beyond the limit and an infinite entry: the size refusal
+// comes first. At the largest order that still fits, the same entry is what is refused, so
+// the size test lets that order through and the data scan runs after it. The infinite entry
+// is the first one, so a scan stops at once and touches no further page of the array.
 TEST(NumrootsGateway, SizeTestComesBeforeTheDataScan) {
+    const struct {
+        int order;
+        const char* error;
+    } cases[] = {
+        {46341, "The system is too large for this host."},
+        {46340, "All matrices must have finite entries"},
+        {3, "All matrices must have finite entries"},
+    };
     standin::Plugin plugin(pluginPath("numroots"));
-    Args args;
-    mxArray* M = mxCreateDoubleMatrix(3, 3, mxREAL);
-    mxGetPr(M)[4] = 1.0 / 0.0;
-    args.add(M);
-    standin::CallResult r =
-        standin::call(plugin.function(), 1, {M, args.add(mxCreateDoubleMatrix(0, 0, mxREAL)),
-                                             args.scalar(0.1)});
-    EXPECT_EQ(r.error, "All matrices must have finite entries");
+    for (const auto& c : cases) {
+        SCOPED_TRACE("order " + std::to_string(c.order));
+        Args args;
+        mxArray* M = mxCreateDoubleMatrix(c.order, c.order, mxREAL);
+        mxGetPr(M)[0] = 1.0 / 0.0;
+        standin::CallResult r = standin::call(
+            plugin.function(), 1,
+            {args.add(M), args.add(mxCreateDoubleMatrix(0, 0, mxREAL)), args.scalar(0.1)});
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.releasedBlocks, 0u);  // refused before any allocation
+    }
 }
 
 // Our xerbla_ turns an illegal-argument report into a host error naming routine and argument.

@@ -17,10 +17,7 @@
 
 namespace {
 
-struct ArrayDeleter {
-    void operator()(mxArray* a) const { mxDestroyArray(a); }
-};
-using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
+using standin::ArrayPtr;
 
 ArrayPtr parse(const std::string& text) { return ArrayPtr(standin::parseLiteral(text)); }
 

@@ -2,7 +2,8 @@
 // the result slot of the same index (as many as there are slots), so that every literal can
 // be sent through a real call and printed back. A first argument '!error', '!leak' or
 // '!print' makes it raise a host error, keep a work-memory block, or write to the console
-// before echoing the other arguments.
+// before echoing the other arguments; '!leak-error' takes two work-memory blocks and then
+// raises a host error, which leaves them to the host.
 #include <cstring>
 
 #include "host/mex.hpp"
@@ -33,7 +34,7 @@ mxArray* copyOf(const mxArray* a) {
 
 // The char row a as text when it is one of the commands, else null.
 const char* command(const mxArray* a) {
-    static const char* const names[] = {"!error", "!leak", "!print"};
+    static const char* const names[] = {"!error", "!leak", "!print", "!leak-error"};
     if (mxGetClassID(a) != mxCHAR_CLASS || mxGetM(a) != 1) return nullptr;
     const auto* chars = reinterpret_cast<const unsigned short*>(mxGetPr(a));
     for (const char* name : names) {
@@ -56,6 +57,11 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
             if (std::strcmp(cmd, "!error") == 0) mexErrMsgTxt("probe: error requested");
             if (std::strcmp(cmd, "!leak") == 0) mxCalloc(1, 8);
             if (std::strcmp(cmd, "!print") == 0) mexPrintf("probe: %d argument(s)\n", nrhs - 1);
+            if (std::strcmp(cmd, "!leak-error") == 0) {
+                mxCalloc(1, 8);
+                mxCalloc(16, 8);
+                mexErrMsgTxt("probe: error with work memory held");
+            }
         }
     }
     const int slots = nlhs > 1 ? nlhs : 1;

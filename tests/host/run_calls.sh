@@ -12,12 +12,16 @@
 #   args A | B     the call's arguments, literals split at '|' (no args line: none)
 #   status N       the expected exit status (default 0)
 #   stdout TEXT    the next expected stdout line (none: stdout must be empty)
+#   stdout-file F  the next expected stdout lines: those of file F, beside the table
 #   stderr TEXT    the next expected stderr line (none: stderr must be empty)
 #   flavour F      the case runs only in flavour F (native or i386)
 #   nowrap         the case never runs under NR_WRAP (too large for a checker)
 #   skip-if TEXT   the case is reported skipped when stderr's first line is TEXT
+#   plugin NAME    pass NAME as the plug-in instead of the --plugin file
+#   plugin-by-name run in the plug-in's folder and pass its bare file name
 # A, B are trimmed of blanks; TEXT is everything after the key and one blank, verbatim. Cases
-# run in the table's folder, so @FILE arguments name files beside the table.
+# run in the table's folder (except plugin-by-name), so @FILE arguments name files beside
+# the table.
 #
 # NR_WRAP, when set, is a command that every call runs under, for example
 #   NR_WRAP="valgrind --error-exitcode=9 -q"
@@ -65,7 +69,7 @@ malformed() {
 # The fields of the case being read.
 reset_case() {
   c_name="" c_line=0 c_nargout="" c_version=0 c_hasargs=0 c_status=0 c_flavour=""
-  c_nowrap=0 c_skipif="" c_args=() c_options=() c_out=() c_err=()
+  c_nowrap=0 c_skipif="" c_args=() c_options=() c_out=() c_err=() c_plugin="" c_byname=0
 }
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/run_calls.XXXXXX") || exit 1
@@ -96,14 +100,19 @@ finish_case() {
   cmd+=("$mexhost")
   [ -n "$c_nargout" ] && cmd+=(--nargout "$c_nargout")
   [ ${#c_options[@]} -gt 0 ] && cmd+=("${c_options[@]}")
+  local plugarg="$plugin" rundir="$tabledir"
+  [ -n "$c_plugin" ] && plugarg="$c_plugin"
+  if [ $c_byname -eq 1 ]; then
+    plugarg=$(basename "$plugin") rundir=$(dirname "$plugin")
+  fi
   if [ $c_version -eq 1 ]; then
-    cmd+=(--version "$plugin")
+    cmd+=(--version "$plugarg")
   else
-    cmd+=("$plugin")
+    cmd+=("$plugarg")
     [ ${#c_args[@]} -gt 0 ] && cmd+=("${c_args[@]}")
   fi
 
-  (cd "$tabledir" && exec "${cmd[@]}") >"$tmp/out" 2>"$tmp/err"
+  (cd "$rundir" && exec "${cmd[@]}") >"$tmp/out" 2>"$tmp/err"
   local rc=$?
   if [ -n "$c_skipif" ] && [ "$(head -n 1 "$tmp/err")" = "$c_skipif" ]; then
     echo "SKIP $c_name: $c_skipif"
@@ -172,10 +181,15 @@ while IFS= read -r line || [ -n "$line" ]; do
     status) [[ "$rest" =~ ^[0-9]+$ ]] || malformed $lineno "status needs a number"
             c_status="$rest" ;;
     stdout) c_out+=("$text") ;;
+    stdout-file) [ -r "$tabledir/$rest" ] || malformed $lineno "cannot read $rest"
+                 mapfile -t more < "$tabledir/$rest"
+                 c_out+=("${more[@]}") ;;
     stderr) c_err+=("$text") ;;
     flavour) c_flavour="$rest" ;;
     nowrap) c_nowrap=1 ;;
     skip-if) c_skipif="$text" ;;
+    plugin) c_plugin="$rest" ;;
+    plugin-by-name) c_byname=1 ;;
     *) malformed $lineno "unknown key '$key'" ;;
   esac
 done <"$table"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kernels/kernels.hpp"
-#include "tests/lyapunov/lyapunov_fixtures.hpp"
+#include "tests/common/kernel_fixtures.hpp"
 
-using namespace lyaptest;
+using namespace testkit;
 
 #if NR_HAVE_SLICOT
 extern "C" void sb03md_(const char* dico, const char* job, const char* fact, const char* trana,
@@ -59,10 +59,10 @@ TEST(LyapunovPeer, SolutionMatchesSlicot) {
             Mat Bc = B, U(n, n);
             int info = -1;
             if (kind == Kind::continuous) {
-                std::vector<cplx> work(continuousWorkSize(n));
+                std::vector<cplx> work = poisoned(lyapunovContinuousWorkSize(n));
                 lyapunovFactorContinuous(n, m, A.data(), Bc.data(), U.data(), work.data(), &info);
             } else {
-                std::vector<cplx> work(discreteWorkSize(n));
+                std::vector<cplx> work = poisoned(lyapunovDiscreteWorkSize(n));
                 lyapunovFactorDiscrete(n, m, A.data(), Bc.data(), U.data(), work.data(), &info);
             }
             ASSERT_EQ(info, 0);

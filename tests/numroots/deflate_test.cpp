@@ -7,19 +7,14 @@
 #include <vector>
 
 #include "numroots_test_support.hpp"
+#include "tests/common/matrix_literal.hpp"
 
 namespace {
 
 using nrtest::kNaN;
 using nrtest::PhaseRun;
 
-// Column-major data of a square matrix written row by row.
-std::vector<cplx> rows(int ld, std::vector<cplx> rowMajor) {
-    std::vector<cplx> m(rowMajor.size());
-    for (int i = 0; i < ld; ++i)
-        for (int j = 0; j < ld; ++j) m[i + j * ld] = rowMajor[i * ld + j];
-    return m;
-}
+using testkit::fromRows;  // a square matrix written row by row
 
 struct DeflationCase {
     std::string what;
@@ -66,7 +61,7 @@ const std::vector<DeflationCase> kDeflationCases = {
 
 template <class T>
 void checkDeflation(const DeflationCase& c) {
-    PhaseRun<T> r(nrtest::asPath<T>(rows(c.ld, c.m)), c.tol);
+    PhaseRun<T> r(nrtest::asPath<T>(fromRows(c.ld, c.m)), c.tol);
     r.deflate();
     EXPECT_EQ(r.st.h, c.h);
     EXPECT_EQ(r.st.origin, c.origin);
@@ -126,7 +121,7 @@ TEST(DeflateSystem, NaNToleranceGivesNoZerosAndGainZero) {
 
 // The first norm measures A with 1.0 added, b and c as they are, before anything changes.
 TEST(DeflateSystem, NormsOfTheGivenSystem) {
-    PhaseRun<cplx> r(rows(3, {0, 3.0 * i1, 4, 1, -5, 0, 0, 0, -2}), 1e-9);
+    PhaseRun<cplx> r(fromRows(3, {0, 3.0 * i1, 4, 1, -5, 0, 0, 0, -2}), 1e-9);
     r.deflate();
     EXPECT_EQ(r.st.normA, 6.0);
     EXPECT_EQ(r.st.normB, 1.0);

@@ -103,10 +103,7 @@ Case caseTaken(const PhaseRun<T>& r) {
 
 // ---- host arrays -----------------------------------------------------------------------
 
-struct ArrayDeleter {
-    void operator()(mxArray* a) const { mxDestroyArray(a); }
-};
-using HostArray = std::unique_ptr<mxArray, ArrayDeleter>;
+using HostArray = standin::ArrayPtr;
 
 // An m x n double array from column-major data; complex when im is given.
 inline HostArray hostMatrix(int m, int n, const std::vector<double>& re,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "numroots_test_support.hpp"
+#include "tests/common/matrix_literal.hpp"
 
 namespace {
 
@@ -56,13 +57,7 @@ Outcome callNumroots(const mxArray* M, const mxArray* E, double tol) {
     return out;
 }
 
-// Column-major data of a square matrix written row by row.
-std::vector<cplx> rows(int ld, std::vector<cplx> rowMajor) {
-    std::vector<cplx> m(rowMajor.size());
-    for (int i = 0; i < ld; ++i)
-        for (int j = 0; j < ld; ++j) m[i + j * ld] = rowMajor[i * ld + j];
-    return m;
-}
+using testkit::fromRows;  // a square matrix written row by row
 
 struct RealnessCase {
     std::string what;
@@ -103,7 +98,7 @@ const std::vector<RealnessCase> kRealnessCases = {
 TEST(NumrootsPlugin, ResultsAreRealExactlyWhenTheirImaginaryPartsAreZero) {
     for (const RealnessCase& c : kRealnessCases) {
         SCOPED_TRACE(c.what);
-        HostArray M = nrtest::hostMatrix(rows(c.ld, c.m), c.complexM);
+        HostArray M = nrtest::hostMatrix(fromRows(c.ld, c.m), c.complexM);
         HostArray E = descriptor(c.e, c.ld - 1);
         const Outcome out = callNumroots(M.get(), E.get(), c.tol);
         EXPECT_EQ(out.zeros.m, static_cast<int>(c.zeros.size()));
@@ -182,7 +177,7 @@ TEST(NumrootsPlugin, ValuesOfEDoNotMatter) {
 
 // With one result requested (or none) only slot 0 is filled; slot 1 keeps what it held.
 TEST(NumrootsPlugin, OneResultLeavesTheSecondSlotAlone) {
-    HostArray M = nrtest::hostMatrix(rows(2, {1, 1, 1, -1}), false);
+    HostArray M = nrtest::hostMatrix(fromRows(2, {1, 1, 1, -1}), false);
     HostArray E = descriptor(EArg::emptyReal, 1);
     HostArray tol = nrtest::hostScalar(1e-8);
     const std::size_t liveBefore = standin::liveArrays();

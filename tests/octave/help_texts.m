@@ -35,6 +35,8 @@
 %!   assert (regexp (where, [name{1} '\.mex$']));
 %!   assert (exist ([fileparts(where) filesep name{1} ".m"], "file"), 2);
 %! endfor
+%! ## zerogain is an Octave function beside them
+%! assert (fileparts (which ("zerogain")), fileparts (which ("numroots")));
 
 %!function check_phrases (name, phrases)
 %!  text = regexprep (evalc (["help " name]), '\s+', " ");
@@ -49,7 +51,14 @@
 %! check_phrases ("numroots", {"[Z, K] = numroots (M, E, TOL)", "relative threshold", ...
 %!                             "feedthrough counts as zero", "Results:", "Example:"});
 %! check_phrases ("schurgate", {"schurgate (A, X, Y)", "A must be a square matrix of doubles", ...
-%!                              "Results: none", "Example:"});
+%!                              "Results: none", "Example:", ...
+%!                              "error: value on right hand side of assignment is undefined", ...
+%!                              "error: element number 1 undefined in return list"});
+%! check_phrases ("zerogain", {"[Z, K] = zerogain (...)", "Default 1e-8", "sqrt (eps)", ...
+%!                             "sys(i, j)", "See also: zero, tzero, numroots"});
 
 %!test check_example ("numroots");
 %!test check_example ("schurgate");
+%!test
+%! pkg load control
+%! check_example ("zerogain");

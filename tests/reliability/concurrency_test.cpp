@@ -17,15 +17,15 @@
 #include "host/mex.hpp"
 #include "kernels/kernels.hpp"
 #include "standin/standin.hpp"
+#include "tests/common/plugins.hpp"
 
 namespace {
 
+using standin::ArrayPtr;
+using testkit::pluginPath;
+
 constexpr int kThreads = 8;
 constexpr int kCallsPerThread = 300;
-
-std::string pluginPath(const char* name) {
-    return std::string(NR_PLUGIN_DIR) + "/" + name + NR_PLUGIN_SUFFIX;
-}
 
 void appendBytes(std::string& out, const void* p, std::size_t n) {
     out.append(static_cast<const char*>(p), n);
@@ -54,11 +54,6 @@ std::string outcomeOf(const std::vector<cplx>& x, int info) {
     appendBytes(s, x.data(), x.size() * sizeof(cplx));
     return s;
 }
-
-struct ArrayDeleter {
-    void operator()(mxArray* a) const { mxDestroyArray(a); }
-};
-using ArrayPtr = std::unique_ptr<mxArray, ArrayDeleter>;
 
 // One unit of work; run() may be called from any thread and returns its outcome.
 struct Task {
@@ -182,7 +177,7 @@ void addKernelCalls(Workload& w) {
         w.tasks.push_back(
             {"continuous n=" + std::to_string(n), [n, m, Ac, Bc]() {
                  std::vector<cplx> B(*Bc), U(static_cast<std::size_t>(n) * n);
-                 std::vector<cplx> work(n + static_cast<std::size_t>(n - 1) * (n - 1));
+                 std::vector<cplx> work(lyapunovContinuousWorkSize(n));
                  int info = -1;
                  lyapunovFactorContinuous(n, m, Ac->data(), B.data(), U.data(), work.data(), &info);
                  U.insert(U.end(), B.begin(), B.end());
@@ -194,7 +189,7 @@ void addKernelCalls(Workload& w) {
         auto Bd = std::make_shared<std::vector<cplx>>(w.dense(static_cast<std::size_t>(m) * n));
         w.tasks.push_back({"discrete n=" + std::to_string(n), [n, m, Ad, Bd]() {
                                std::vector<cplx> B(*Bd), U(static_cast<std::size_t>(n) * n);
-                               std::vector<cplx> work(2 * static_cast<std::size_t>(n) * n + 3 * n);
+                               std::vector<cplx> work(lyapunovDiscreteWorkSize(n));
                                int info = -1;
                                lyapunovFactorDiscrete(n, m, Ad->data(), B.data(), U.data(),
                                                       work.data(), &info);
@@ -210,8 +205,7 @@ void addKernelCalls(Workload& w) {
         const int s = n % 5 - 2;
         w.tasks.push_back({"sylvester n=" + std::to_string(n), [n, ms, s, As, Bs, Cs]() {
                                std::vector<cplx> C(*Cs);
-                               const std::size_t big = static_cast<std::size_t>(std::max(ms, n));
-                               std::vector<cplx> work(big * big + n);
+                               std::vector<cplx> work(sylvesterWorkSize(ms, n));
                                int info = -1;
                                solveTriangularSylvester(ms, n, s, As->data(), Bs->data(), C.data(),
                                                         work.data(), &info);
@@ -225,7 +219,7 @@ void addKernelCalls(Workload& w) {
             w.tasks.push_back(
                 {"congruence " + trans + " n=" + std::to_string(n), [n, m, trans, X, H]() {
                      std::vector<cplx> Hc(*H), R(static_cast<std::size_t>(m) * m);
-                     std::vector<cplx> work(static_cast<std::size_t>(m) * n);
+                     std::vector<cplx> work(congruenceWorkSize(m, n));
                      hermitianCongruence(trans.c_str(), m, n, X->data(), Hc.data(), R.data(),
                                          work.data());
                      R.insert(R.end(), Hc.begin(), Hc.end());

@@ -13,12 +13,11 @@
 #include "kernels/kernels.hpp"
 #include "standin/literal.hpp"
 #include "standin/standin.hpp"
+#include "tests/common/plugins.hpp"
 
 namespace {
 
-std::string pluginPath(const char* name) {
-    return std::string(NR_PLUGIN_DIR) + "/" + name + NR_PLUGIN_SUFFIX;
-}
+using testkit::pluginPath;
 
 struct Overflow {
     const char* M;
@@ -86,7 +85,7 @@ TEST(HostileInputs, ContinuousLyapunovWithNegativeRowCountCallsNoRoutineIllegall
     for (int m : {-1, -2}) {
         const int n = 2;
         std::vector<cplx> A = {cplx(NAN, 0.0), 0.0, 0.0, cplx(-1.0, 0.0)};
-        std::vector<cplx> U(4), work(n + (n - 1) * (n - 1));
+        std::vector<cplx> U(4), work(lyapunovContinuousWorkSize(n));
         cplx B;  // never read: no row
         int info = -7;
         EXPECT_NO_THROW(lyapunovFactorContinuous(n, m, A.data(), &B, U.data(), work.data(), &info));

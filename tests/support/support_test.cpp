@@ -19,14 +19,13 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 // An m x n host array from column-major real parts and optional imaginary parts.
 struct Array {
-    mxArray* a;
-    Array(int m, int n, std::vector<double> re, std::optional<std::vector<double>> im = {}) {
-        a = mxCreateDoubleMatrix(m, n, im ? mxCOMPLEX : mxREAL);
-        std::copy(re.begin(), re.end(), mxGetPr(a));
-        if (im) std::copy(im->begin(), im->end(), mxGetPi(a));
+    standin::ArrayPtr a;
+    Array(int m, int n, std::vector<double> re, std::optional<std::vector<double>> im = {})
+        : a(mxCreateDoubleMatrix(m, n, im ? mxCOMPLEX : mxREAL)) {
+        std::copy(re.begin(), re.end(), mxGetPr(a.get()));
+        if (im) std::copy(im->begin(), im->end(), mxGetPi(a.get()));
     }
-    ~Array() { mxDestroyArray(a); }
-    operator const mxArray*() const { return a; }
+    operator const mxArray*() const { return a.get(); }
 };
 
 bool signBit(double x) { return std::signbit(x); }
@@ -115,19 +114,17 @@ TEST(PackComplex, LayoutPaddingAndRealArrays) {
 
 TEST(UnpackComplex, SkipsPaddingAndIsAlwaysComplex) {
     const cplx w[6] = {{1, 0}, {2, 0}, {99, 99}, {3, 0}, {4, -1}, {99, 99}};
-    mxArray* a = unpackComplex(w, 3, 2, 2);
-    ASSERT_TRUE(mxIsComplex(a));
-    EXPECT_EQ(mxGetM(a), 2);
-    EXPECT_EQ(mxGetN(a), 2);
+    const standin::ArrayPtr a(unpackComplex(w, 3, 2, 2));
+    ASSERT_TRUE(mxIsComplex(a.get()));
+    EXPECT_EQ(mxGetM(a.get()), 2);
+    EXPECT_EQ(mxGetN(a.get()), 2);
     const double re[] = {1, 2, 3, 4}, im[] = {0, 0, 0, -1};
     for (int t = 0; t < 4; ++t) {
-        EXPECT_EQ(mxGetPr(a)[t], re[t]);
-        EXPECT_EQ(mxGetPi(a)[t], im[t]);
+        EXPECT_EQ(mxGetPr(a.get())[t], re[t]);
+        EXPECT_EQ(mxGetPi(a.get())[t], im[t]);
     }
-    mxDestroyArray(a);
-    mxArray* zeroImag = unpackComplex(w, 3, 2, 1);
-    EXPECT_TRUE(mxIsComplex(zeroImag));
-    mxDestroyArray(zeroImag);
+    const standin::ArrayPtr zeroImag(unpackComplex(w, 3, 2, 1));
+    EXPECT_TRUE(mxIsComplex(zeroImag.get()));
 }
 
 TEST(ConjCopy, FlipsTheSignBitAndWorksInPlace) {

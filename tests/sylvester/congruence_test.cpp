@@ -2,56 +2,47 @@
 // it leaves in H, the exact Hermitian symmetry of R and the immediate return for empty shapes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <ostream>
 #include <string>
 #include <tuple>
 
 #include "kernels/kernels.hpp"
-#include "tests/sylvester/test_matrices.hpp"
+#include "tests/common/kernel_fixtures.hpp"
+
+using namespace testkit;
 
 namespace {
 
-const double kEps = 2.220446049250313e-16;
-
 // The n x n Hermitian matrix given by the upper triangle of H, diagonal imaginary parts dropped.
-CMatrix hermitianFromUpper(const CMatrix& H, int n) {
-    CMatrix hh(H.size());
+Mat hermitianFromUpper(const Mat& H) {
+    const int n = H.rows;
+    Mat hh(n, n);
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < j; ++i) {
-            hh[i + j * n] = H[i + j * n];
-            hh[j + i * n] = std::conj(H[i + j * n]);
+            hh(i, j) = H(i, j);
+            hh(j, i) = std::conj(H(i, j));
         }
-        hh[j + j * n] = H[j + j * n].real();
+        hh(j, j) = H(j, j).real();
     }
     return hh;
 }
 
 // X^H*Hh*X (X n x m) when conjugateFirst, else X*Hh*X^H (X m x n); m x m.
-CMatrix referenceCongruence(bool conjugateFirst, int m, int n, const CMatrix& X,
-                            const CMatrix& hh) {
+Mat referenceCongruence(bool conjugateFirst, int m, int n, const Mat& X, const Mat& hh) {
     // R = Y^H*Hh*Y with the n x m matrix Y = X (conjugateFirst) or Y = X^H
-    auto y = [&](int row, int col) {
-        return conjugateFirst ? X[row + col * n] : std::conj(X[col + row * m]);
-    };
-    CMatrix r(static_cast<std::size_t>(m) * m);
+    auto y = [&](int row, int col) { return conjugateFirst ? X(row, col) : std::conj(X(col, row)); };
+    Mat r(m, m);
     for (int b = 0; b < m; ++b)
         for (int a = 0; a < m; ++a) {
             cplx v = 0;
             for (int j = 0; j < n; ++j) {
                 cplx hy = 0;
-                for (int i = 0; i < n; ++i) hy += std::conj(y(i, a)) * hh[i + j * n];
+                for (int i = 0; i < n; ++i) hy += std::conj(y(i, a)) * hh(i, j);
                 v += hy * y(j, b);
             }
-            r[a + b * m] = v;
+            r(a, b) = v;
         }
     return r;
-}
-
-double maxAbsDiff(const CMatrix& a, const CMatrix& b) {
-    double d = 0;
-    for (std::size_t t = 0; t < a.size(); ++t) d = std::max(d, std::abs(a[t] - b[t]));
-    return d;
 }
 
 struct Shape {
@@ -75,30 +66,29 @@ class Congruence : public testing::TestWithParam<std::tuple<Shape, Flag>> {};
 TEST_P(Congruence, MatchesReferenceAndLeavesHalfDiagonal) {
     const auto [shape, flag] = GetParam();
     const int m = shape.m, n = shape.n;
-    RandomMatrices rnd(400u + 37u * m + n);
-    const CMatrix X = rnd.general(flag.conjugateFirst ? n : m, flag.conjugateFirst ? m : n);
-    CMatrix H0(static_cast<std::size_t>(n) * n, kNaNc);
+    Rng rng(400u + 37u * m + n);
+    const Mat X = rng.general(flag.conjugateFirst ? n : m, flag.conjugateFirst ? m : n);
+    Mat H0(n, n, kNaNc);
     for (int j = 0; j < n; ++j)
-        for (int i = 0; i <= j; ++i) H0[i + j * n] = rnd.entry();
-    const CMatrix hh = hermitianFromUpper(H0, n);
-    CMatrix H = H0, Xc = X;
-    CMatrix R(static_cast<std::size_t>(m) * m, kNaNc);
-    CMatrix work(static_cast<std::size_t>(m) * n, kNaNc);
+        for (int i = 0; i <= j; ++i) H0(i, j) = rng.entry();
+    const Mat hh = hermitianFromUpper(H0);
+    Mat H = H0, Xc = X;
+    Mat R(m, m, kNaNc);
+    std::vector<cplx> work = poisoned(congruenceWorkSize(m, n));
 
     hermitianCongruence(flag.text, m, n, Xc.data(), H.data(), R.data(), work.data());
 
-    const CMatrix ref = referenceCongruence(flag.conjugateFirst, m, n, X, hh);
-    const double bound = 8.0 * n * kEps * frobenius(X) * frobenius(X) * frobenius(hh);
+    const Mat ref = referenceCongruence(flag.conjugateFirst, m, n, X, hh);
+    const double bound = 8.0 * n * kEps * normF(X) * normF(X) * normF(hh);
     EXPECT_LE(maxAbsDiff(R, ref), bound);
     for (int j = 0; j < m; ++j) {
-        EXPECT_EQ(R[j + j * m].imag(), 0.0) << "R(" << j << "," << j << ")";
+        EXPECT_EQ(R(j, j).imag(), 0.0) << "R(" << j << "," << j << ")";
         for (int i = 0; i < j; ++i)
-            EXPECT_TRUE(sameBits(R[j + i * m], std::conj(R[i + j * m])))
-                << "R(" << j << "," << i << ")";
+            EXPECT_TRUE(sameBits(R(j, i), std::conj(R(i, j)))) << "R(" << j << "," << i << ")";
     }
     // H: diagonal halved real part, everything else as passed in; X untouched.
-    CMatrix expectH = H0;
-    for (int i = 0; i < n; ++i) expectH[i * (n + 1)] = cplx(0.5 * H0[i * (n + 1)].real(), 0.0);
+    Mat expectH = H0;
+    for (int i = 0; i < n; ++i) expectH(i, i) = cplx(0.5 * H0(i, i).real(), 0.0);
     EXPECT_TRUE(sameBits(H, expectH));
     EXPECT_TRUE(sameBits(Xc, X));
 }
@@ -120,51 +110,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, Congruence,
 // the exact sign-flipped copy of the upper one.
 TEST(CongruenceSymmetry, SignedZerosMirrored) {
     const int m = 4, n = 3;
-    RandomMatrices rnd(21);
-    CMatrix X(m * n), H(n * n), R(m * m, kNaNc), work(m * n);
-    for (cplx& v : X) v = rnd.uniform(-1, 1);
-    for (cplx& v : H) v = rnd.uniform(-1, 1);
+    Rng rng(21);
+    Mat X = rng.general(m, n, false), H = rng.general(n, n, false), R(m, m, kNaNc);
+    std::vector<cplx> work = poisoned(congruenceWorkSize(m, n));
 
     hermitianCongruence("N", m, n, X.data(), H.data(), R.data(), work.data());
 
     for (int j = 0; j < m; ++j)
         for (int i = 0; i < j; ++i) {
-            ASSERT_EQ(R[i + j * m].imag(), 0.0);
-            EXPECT_TRUE(sameBits(R[j + i * m], std::conj(R[i + j * m])))
-                << "R(" << j << "," << i << ") = " << R[j + i * m];
+            ASSERT_EQ(R(i, j).imag(), 0.0);
+            EXPECT_TRUE(sameBits(R(j, i), std::conj(R(i, j))))
+                << "R(" << j << "," << i << ") = " << R(j, i);
         }
 }
 
 // H is left holding T, so a second call transforms a matrix with half the diagonal.
 TEST(CongruenceReuse, SecondCallUsesHalvedDiagonal) {
     const int m = 3, n = 4;
-    RandomMatrices rnd(9);
-    const CMatrix X = rnd.general(m, n);
-    CMatrix H(static_cast<std::size_t>(n) * n);
+    Rng rng(9);
+    const Mat X = rng.general(m, n);
+    Mat H(n, n);
     for (int j = 0; j < n; ++j)
-        for (int i = 0; i <= j; ++i) H[i + j * n] = rnd.entry() + (i == j ? 2.0 : 0.0);
-    CMatrix R1(m * m), R2(m * m), work(m * n);
+        for (int i = 0; i <= j; ++i) H(i, j) = rng.entry() + (i == j ? 2.0 : 0.0);
+    Mat R1(m, m), R2(m, m);
+    std::vector<cplx> work = poisoned(congruenceWorkSize(m, n));
 
     hermitianCongruence("N", m, n, X.data(), H.data(), R1.data(), work.data());
-    const CMatrix afterFirst = H;
+    const Mat afterFirst = H;
     hermitianCongruence("N", m, n, X.data(), H.data(), R2.data(), work.data());
 
-    const CMatrix ref2 = referenceCongruence(false, m, n, X, hermitianFromUpper(afterFirst, n));
+    const Mat ref2 = referenceCongruence(false, m, n, X, hermitianFromUpper(afterFirst));
     EXPECT_LE(maxAbsDiff(R2, ref2), 1e-13);
     EXPECT_GT(maxAbsDiff(R1, R2), 0.1);
-    for (int i = 0; i < n; ++i)
-        EXPECT_EQ(H[i * (n + 1)], cplx(0.5 * afterFirst[i * (n + 1)].real(), 0.0));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(H(i, i), cplx(0.5 * afterFirst(i, i).real(), 0.0));
 }
 
 // Empty and negative shapes return at once: no buffer is touched, H included.
 TEST(CongruenceEmpty, TouchesNothing) {
     const Shape shapes[] = {{0, 3}, {3, 0}, {0, 0}, {-1, 2}, {2, -2}};
-    RandomMatrices rnd(3);
+    Rng rng(3);
     for (const Shape sh : shapes) {
         for (const char* flag : {"C", "N"}) {
-            const CMatrix X0 = rnd.general(3, 3), H0 = rnd.general(3, 3);
-            const CMatrix R0 = rnd.general(3, 3), W0 = rnd.general(3, 3);
-            CMatrix X = X0, H = H0, R = R0, W = W0;
+            const Mat X0 = rng.general(3, 3), H0 = rng.general(3, 3);
+            const Mat R0 = rng.general(3, 3), W0 = rng.general(3, 3);
+            Mat X = X0, H = H0, R = R0, W = W0;
             hermitianCongruence(flag, sh.m, sh.n, X.data(), H.data(), R.data(), W.data());
             EXPECT_TRUE(sameBits(X, X0) && sameBits(H, H0) && sameBits(R, R0) && sameBits(W, W0))
                 << sh.m << "x" << sh.n << " flag " << flag;

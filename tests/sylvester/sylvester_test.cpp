@@ -1,49 +1,51 @@
 // Triangular Sylvester-type solver A*X*B^H + s*X = C: residuals over a table of shapes and
-// shifts, the status codes of zero pivots, and the immediate return for empty shapes.
+// shifts, pivots off the real axis, the status codes of zero pivots, and the immediate return
+// for empty shapes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string>
 #include <tuple>
 
 #include "kernels/kernels.hpp"
-#include "tests/sylvester/test_matrices.hpp"
+#include "tests/common/kernel_fixtures.hpp"
+
+using namespace testkit;
 
 namespace {
 
-std::size_t workSize(int m, int n) {
-    const std::size_t big = std::max(m, n);
-    return big * big + n;
-}
-
-// Frobenius norm of the upper triangle of an n x n matrix.
-double upperNorm(const CMatrix& a, int n) {
-    double s = 0;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i <= j; ++i) s += std::norm(a[i + j * n]);
-    return std::sqrt(s);
-}
-
 // A*X*B^H + s*X - C with A, B read by their upper triangles only.
-CMatrix residual(int m, int n, int s, const CMatrix& A, const CMatrix& B, const CMatrix& X,
-                 const CMatrix& C) {
-    CMatrix ax(X.size());
+Mat residual(int s, const Mat& A, const Mat& B, const Mat& X, const Mat& C) {
+    const int m = X.rows, n = X.cols;
+    Mat ax(m, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i)
+            for (int k = i; k < m; ++k) ax(i, j) += A(i, k) * X(k, j);
+    Mat r(m, n);
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < m; ++i) {
             cplx v = 0;
-            for (int k = i; k < m; ++k) v += A[i + k * m] * X[k + j * m];
-            ax[i + j * m] = v;
-        }
-    CMatrix r(X.size());
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < m; ++i) {
-            cplx v = 0;
-            for (int k = j; k < n; ++k) v += ax[i + k * m] * std::conj(B[j + k * n]);
-            r[i + j * m] = v + double(s) * X[i + j * m] - C[i + j * m];
+            for (int k = j; k < n; ++k) v += ax(i, k) * std::conj(B(j, k));
+            r(i, j) = v + double(s) * X(i, j) - C(i, j);
         }
     return r;
+}
+
+// ||residual|| in units of eps*(||A|| ||X|| ||B|| + |s| ||X||), A and B by their upper triangles.
+double scaledResidual(int s, const Mat& A, const Mat& B, const Mat& X, const Mat& C) {
+    const double nx = normF(X);
+    const double scale = (upperNormF(A) * nx * upperNormF(B) + std::abs(s) * nx) * kEps;
+    return normF(residual(s, A, B, X, C)) / scale;
+}
+
+// Solves on a copy of C with a poisoned workspace of exactly the documented size.
+Mat solve(int s, const Mat& A, const Mat& B, const Mat& C, int* info) {
+    Mat X = C;
+    std::vector<cplx> work = poisoned(sylvesterWorkSize(C.rows, C.cols));
+    *info = -99;
+    solveTriangularSylvester(C.rows, C.cols, s, A.data(), B.data(), X.data(), work.data(), info);
+    return X;
 }
 
 struct Shape {
@@ -60,22 +62,14 @@ class SylvesterResidual : public testing::TestWithParam<std::tuple<Shape, int>> 
 TEST_P(SylvesterResidual, ReproducesRightHandSide) {
     const auto [shape, s] = GetParam();
     const int m = shape.m, n = shape.n;
-    RandomMatrices rnd(1000u + 97u * m + 13u * n + static_cast<unsigned>(s + 50));
-    const CMatrix A = rnd.upperTriangular(m, kNaNc);
-    const CMatrix B = rnd.upperTriangular(n, kNaNc);
-    const CMatrix C = rnd.general(m, n);
-    CMatrix X = C;
-    CMatrix work(workSize(m, n), kNaNc);
-    int info = -99;
-
-    solveTriangularSylvester(m, n, s, A.data(), B.data(), X.data(), work.data(), &info);
-
+    Rng rng(1000u + 97u * m + 13u * n + static_cast<unsigned>(s + 50));
+    const Mat A = rng.wellConditionedTriangular(m, kNaNc);
+    const Mat B = rng.wellConditionedTriangular(n, kNaNc);
+    const Mat C = rng.general(m, n);
+    int info = 0;
+    const Mat X = solve(s, A, B, C, &info);
     ASSERT_EQ(info, 0);
-    const double nx = frobenius(X);
-    const double scale =
-        (upperNorm(A, m) * nx * upperNorm(B, n) + std::abs(s) * nx) * 2.220446049250313e-16;
-    const double ratio = frobenius(residual(m, n, s, A, B, X, C)) / scale;
-    EXPECT_LT(ratio, 10.0) << m << "x" << n << " s=" << s;
+    EXPECT_LT(scaledResidual(s, A, B, X, C), 10.0) << m << "x" << n << " s=" << s;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, SylvesterResidual,
@@ -89,6 +83,36 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SylvesterResidual,
                              const int s = std::get<1>(info.param);
                              return std::to_string(sh.m) + "x" + std::to_string(sh.n) + "_s" +
                                     (s < 0 ? "m" + std::to_string(-s) : std::to_string(s));
+                         });
+
+// Every pivot the solver meets, A(i,i)*conj(B(j,j)) + s at the corners and the diagonals of
+// the column, row and final systems, has a zero real part and a nonzero imaginary part:
+// Re A(i,i) = 1, B(j,j) = 1, s = -1. None of them is zero, so the solve goes through.
+class SylvesterImaginaryPivots : public testing::TestWithParam<Shape> {};
+
+TEST_P(SylvesterImaginaryPivots, AreNotZeroPivots) {
+    const Shape sh = GetParam();
+    const int s = -1;
+    Rng rng(600u + 7u * sh.m + sh.n);
+    Mat A = rng.wellConditionedTriangular(sh.m, kNaNc);
+    Mat B = rng.wellConditionedTriangular(sh.n, kNaNc);
+    for (int i = 0; i < sh.m; ++i) {
+        const double im = rng.uniform(0.5, 1.5);
+        A(i, i) = cplx(1.0, i % 2 ? -im : im);
+    }
+    for (int j = 0; j < sh.n; ++j) B(j, j) = 1.0;
+    const Mat C = rng.general(sh.m, sh.n);
+    int info = 0;
+    const Mat X = solve(s, A, B, C, &info);
+    EXPECT_EQ(info, 0);
+    EXPECT_LT(scaledResidual(s, A, B, X, C), 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SylvesterImaginaryPivots,
+                         testing::Values(Shape{1, 1}, Shape{3, 3}, Shape{4, 2}, Shape{2, 5}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.m) + "x" +
+                                    std::to_string(info.param.n);
                          });
 
 // Exactly one zero pivot A(i,i)*conj(B(j,j)) + s (1-based): (1+i)*(1-i) - 2 = 0.
@@ -106,17 +130,14 @@ class SylvesterZeroPivot : public testing::TestWithParam<ZeroPivot> {};
 TEST_P(SylvesterZeroPivot, ReportsStatus) {
     const ZeroPivot c = GetParam();
     const int s = -2;
-    RandomMatrices rnd(77u + 31u * c.m + c.n);
-    CMatrix A = rnd.upperTriangular(c.m, kNaNc);
-    CMatrix B = rnd.upperTriangular(c.n, kNaNc);
-    A[(c.i - 1) * (c.m + 1)] = cplx(1, 1);
-    B[(c.j - 1) * (c.n + 1)] = cplx(1, 1);
-    const CMatrix C = rnd.general(c.m, c.n);
-    CMatrix X = C;
-    CMatrix work(workSize(c.m, c.n), kNaNc);
-    int info = -99;
-
-    solveTriangularSylvester(c.m, c.n, s, A.data(), B.data(), X.data(), work.data(), &info);
+    Rng rng(77u + 31u * c.m + c.n);
+    Mat A = rng.wellConditionedTriangular(c.m, kNaNc);
+    Mat B = rng.wellConditionedTriangular(c.n, kNaNc);
+    A(c.i - 1, c.i - 1) = cplx(1, 1);
+    B(c.j - 1, c.j - 1) = cplx(1, 1);
+    const Mat C = rng.general(c.m, c.n);
+    int info = 0;
+    const Mat X = solve(s, A, B, C, &info);
 
     EXPECT_EQ(info, c.info);
     if (c.untouched) {
@@ -139,11 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
 // Empty and negative shapes return at once: no buffer is touched, info included.
 TEST(SylvesterEmpty, TouchesNothing) {
     const Shape shapes[] = {{0, 3}, {3, 0}, {0, 0}, {-1, 2}, {2, -1}, {-3, -3}};
-    RandomMatrices rnd(5);
+    Rng rng(5);
     for (const Shape sh : shapes) {
-        const CMatrix A0 = rnd.general(4, 4), B0 = rnd.general(4, 4);
-        const CMatrix C0 = rnd.general(4, 4), W0 = rnd.general(4, 4);
-        CMatrix A = A0, B = B0, C = C0, W = W0;
+        const Mat A0 = rng.general(4, 4), B0 = rng.general(4, 4);
+        const Mat C0 = rng.general(4, 4), W0 = rng.general(4, 4);
+        Mat A = A0, B = B0, C = C0, W = W0;
         int info = 12345;
         solveTriangularSylvester(sh.m, sh.n, 3, A.data(), B.data(), C.data(), W.data(), &info);
         EXPECT_EQ(info, 12345) << sh.m << "x" << sh.n;

@@ -1,26 +1,31 @@
-// Test helpers for the Cholesky-factor Lyapunov kernels: column-major complex matrices of
-// exactly their stated size, fixed-seed random problems and scaled equation residuals.
+// Fixtures for the triangular kernels' tests: column-major complex matrices of exactly their
+// stated size, fixed-seed random problems, norms and products, bitwise comparison, and
+// poisoned buffers (NaN or marked values) that show any read of scratch or of entries a
+// kernel must not use. The workspace sizes come from kernels/kernels.hpp.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <vector>
 
-using cplx = std::complex<double>;
+#include "kernels/kernels.hpp"
+#include "tests/common/matrix_literal.hpp"
 
-namespace lyaptest {
+namespace testkit {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPi = 3.141592653589793;
-
-enum class Kind { continuous, discrete };
+inline const cplx kNaNc(kNaN, kNaN);
 
 // rows x cols, column-major, leading dimension rows; storage exactly rows*cols entries.
 struct Mat {
@@ -28,40 +33,49 @@ struct Mat {
     std::vector<cplx> v;
     Mat() = default;
     Mat(int r, int c, cplx fill = 0.0)
-        : rows(r), cols(c), v(static_cast<std::size_t>(r) * c, fill) {}
+        : rows(r), cols(c), v(static_cast<std::size_t>(r > 0 ? r : 0) * (c > 0 ? c : 0), fill) {}
     cplx& operator()(int i, int j) { return v[i + static_cast<std::size_t>(j) * rows]; }
     cplx operator()(int i, int j) const { return v[i + static_cast<std::size_t>(j) * rows]; }
     cplx* data() { return v.data(); }
     const cplx* data() const { return v.data(); }
 };
 
-inline Mat fromRows(int r, int c, std::initializer_list<cplx> entries) {
+// An r x c matrix written row by row.
+inline Mat byRows(int r, int c, std::initializer_list<cplx> entries) {
     Mat a(r, c);
-    auto it = entries.begin();
-    for (int i = 0; i < r; ++i)
-        for (int j = 0; j < c; ++j) a(i, j) = *it++;
+    a.v = fromRows(r, c, std::vector<cplx>(entries));
     return a;
 }
 
-// Workspace sizes the kernels document (n >= 1).
-inline std::size_t continuousWorkSize(int n) {
-    return static_cast<std::size_t>(n) + static_cast<std::size_t>(n - 1) * (n - 1);
-}
-inline std::size_t discreteWorkSize(int n) {
-    return 2 * static_cast<std::size_t>(n) * n + 3 * static_cast<std::size_t>(n);
+// ---- poisoned buffers ------------------------------------------------------------------
+
+// A workspace of exactly `count` entries full of NaN: a kernel that reads scratch before
+// writing it spoils its result.
+inline std::vector<cplx> poisoned(std::size_t count) { return std::vector<cplx>(count, kNaNc); }
+
+// A pattern no kernel produces by computation: distinct odd values per entry, for buffers
+// (or parts of them) that must come back untouched.
+inline std::vector<cplx> sentinel(std::size_t count) {
+    std::vector<cplx> s(count);
+    for (std::size_t t = 0; t < count; ++t)
+        s[t] = cplx(-7777.25 - static_cast<double>(t), 3333.5 + static_cast<double>(t));
+    return s;
 }
 
-// Bitwise equality of two buffers (NaN patterns included).
+// Bitwise equality (NaN patterns and signed zeros included).
 inline bool sameBits(const std::vector<cplx>& x, const std::vector<cplx>& y) {
     return x.size() == y.size() &&
            (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(cplx)) == 0);
 }
+inline bool sameBits(const Mat& x, const Mat& y) { return sameBits(x.v, y.v); }
+inline bool sameBits(const cplx& a, const cplx& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// A pattern no kernel produces by computation: distinct odd values per entry.
-inline std::vector<cplx> sentinel(std::size_t count) {
-    std::vector<cplx> s(count);
-    for (std::size_t t = 0; t < count; ++t) s[t] = cplx(-7777.25 - t, 3333.5 + t);
-    return s;
+// ---- random problems -------------------------------------------------------------------
+
+// Where the Lyapunov kernels need A's diagonal: the open left half-plane or the open unit disc.
+enum class Kind { continuous, discrete };
+inline void PrintTo(Kind kind, std::ostream* os) {
+    *os << (kind == Kind::continuous ? "continuous" : "discrete");
 }
 
 class Rng {
@@ -70,12 +84,30 @@ class Rng {
     double uniform(double lo, double hi) {
         return std::uniform_real_distribution<double>(lo, hi)(gen_);
     }
-    cplx entry(bool complex, double scale = 1.0) {
+    // Real and imaginary parts in [-scale, scale]; the imaginary part zero for real data.
+    cplx entry(bool complex = true, double scale = 1.0) {
         const double re = uniform(-scale, scale);
         return complex ? cplx(re, uniform(-scale, scale)) : cplx(re, 0.0);
     }
 
-    // Upper triangular n x n, zero below the diagonal, entries above it in [-s, s] with
+    Mat general(int r, int c, bool complex = true) {
+        Mat b(r, c);
+        for (cplx& x : b.v) x = entry(complex);
+        return b;
+    }
+
+    // n x n upper triangular, well conditioned: diagonal of modulus in [1, 1.5] with any
+    // phase, entries above it of size at most 1/n, `below` under it (e.g. NaN).
+    Mat wellConditionedTriangular(int n, cplx below) {
+        Mat a(n, n, below);
+        for (int j = 0; j < n; ++j) {
+            for (int i = 0; i < j; ++i) a(i, j) = entry() / static_cast<double>(n);
+            a(j, j) = std::polar(uniform(1.0, 1.5), uniform(-kPi, kPi));
+        }
+        return a;
+    }
+
+    // n x n upper triangular, zero below the diagonal, entries above it in [-s, s] with
     // s = 1/sqrt(n), diagonal inside the stability region of the kind.
     Mat stableTriangular(Kind kind, int n, bool complex) {
         Mat a(n, n);
@@ -92,18 +124,14 @@ class Rng {
         return a;
     }
 
-    Mat general(int r, int c, bool complex) {
-        Mat b(r, c);
-        for (auto& x : b.v) x = entry(complex);
-        return b;
-    }
-
   private:
     std::mt19937_64 gen_;
 };
 
+// ---- arithmetic ------------------------------------------------------------------------
+
+// conjX ? x^H*y : x*y
 inline Mat product(const Mat& x, bool conjX, const Mat& y) {
-    // conjX ? x^H*y : x*y
     const int r = conjX ? x.cols : x.rows;
     const int inner = conjX ? x.rows : x.cols;
     Mat p(r, y.cols);
@@ -115,11 +143,47 @@ inline Mat product(const Mat& x, bool conjX, const Mat& y) {
     return p;
 }
 
-inline double normF(const Mat& a) {
+// Frobenius norm.
+inline double normF(const std::vector<cplx>& a) {
     double s = 0.0;
-    for (const cplx& x : a.v) s += std::norm(x);
+    for (const cplx& x : a) s += std::norm(x);
     return std::sqrt(s);
 }
+inline double normF(const Mat& a) { return normF(a.v); }
+
+// Frobenius norm of the upper triangle of a square matrix.
+inline double upperNormF(const Mat& a) {
+    double s = 0.0;
+    for (int j = 0; j < a.cols; ++j)
+        for (int i = 0; i <= j; ++i) s += std::norm(a(i, j));
+    return std::sqrt(s);
+}
+
+inline double maxAbsDiff(const Mat& a, const Mat& b) {
+    double d = 0.0;
+    for (std::size_t t = 0; t < a.v.size(); ++t) d = std::max(d, std::abs(a.v[t] - b.v[t]));
+    return d;
+}
+
+// True when U is upper triangular (exact zeros below the diagonal) with a real diagonal.
+inline bool upperWithRealDiagonal(const Mat& u) {
+    for (int j = 0; j < u.cols; ++j) {
+        if (u(j, j).imag() != 0.0) return false;
+        for (int i = j + 1; i < u.rows; ++i)
+            if (u(i, j) != cplx(0.0, 0.0)) return false;
+    }
+    return true;
+}
+
+// Entrywise |got - want| < tol.
+inline void expectNear(const Mat& got, const Mat& want, double tol) {
+    ASSERT_EQ(got.v.size(), want.v.size());
+    for (int j = 0; j < want.cols; ++j)
+        for (int i = 0; i < want.rows; ++i)
+            EXPECT_LT(std::abs(got(i, j) - want(i, j)), tol) << "entry (" << i << "," << j << ")";
+}
+
+// ---- Lyapunov residuals ----------------------------------------------------------------
 
 // The leading `rows` rows of U, as a rows x n matrix.
 inline Mat leadingRows(const Mat& u, int rows) {
@@ -165,22 +229,4 @@ inline double scaledResidual(Kind kind, const Mat& A, const Mat& B, const Mat& U
     return scaledResidual(kind, A, B, U, U.rows, Mat(B.rows, 0));
 }
 
-// True when U is upper triangular (exact zeros below the diagonal) with a real diagonal.
-inline bool upperWithRealDiagonal(const Mat& u) {
-    for (int j = 0; j < u.cols; ++j) {
-        if (u(j, j).imag() != 0.0) return false;
-        for (int i = j + 1; i < u.rows; ++i)
-            if (u(i, j) != cplx(0.0, 0.0)) return false;
-    }
-    return true;
-}
-
-// Entrywise |got - want| < tol.
-inline void expectNear(const Mat& got, const Mat& want, double tol) {
-    ASSERT_EQ(got.v.size(), want.v.size());
-    for (int j = 0; j < want.cols; ++j)
-        for (int i = 0; i < want.rows; ++i)
-            EXPECT_LT(std::abs(got(i, j) - want(i, j)), tol) << "entry (" << i << "," << j << ")";
-}
-
-}  // namespace lyaptest
+}  // namespace testkit

@@ -1,0 +1,71 @@
+# What `cmake --install` puts under the prefix (component "kernels", the only one):
+#
+#   include/kernels/kernels.hpp                      the kernels' declarations and workspace sizes
+#   <libdir>/libnumroots-kernels.a                   the four kernels with the support routines they call
+#   <libdir>/cmake/numroots/numroots-config.cmake    find_package(numroots CONFIG): numroots::kernels
+#   <libdir>/cmake/numroots/numroots-config-version.cmake
+#   <libdir>/cmake/numroots/numroots-targets*.cmake
+#   <libdir>/pkgconfig/numroots-kernels.pc           pkg-config numroots-kernels
+#   share/doc/numroots/examples/                     the example programs and their CMakeLists.txt
+#
+# <libdir> is CMAKE_INSTALL_LIBDIR ("lib" for any prefix but /usr). The plug-ins and the
+# stand-in host are not installed.
+include(CMakePackageConfigHelpers)
+
+set(NR_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/numroots)
+
+install(TARGETS kernels EXPORT numroots-targets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT kernels)
+install(FILES ${PROJECT_SOURCE_DIR}/kernels/kernels.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kernels COMPONENT kernels)
+install(EXPORT numroots-targets NAMESPACE numroots::
+  DESTINATION ${NR_PACKAGE_DIR} COMPONENT kernels)
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/numroots-config.cmake.in
+  ${PROJECT_BINARY_DIR}/package/numroots-config.cmake
+  INSTALL_DESTINATION ${NR_PACKAGE_DIR})
+# The version file also records the pointer size: a 64-bit consumer does not take the i386
+# package, nor the reverse.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/numroots-config-version.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/package/numroots-config.cmake
+  ${PROJECT_BINARY_DIR}/package/numroots-config-version.cmake
+  DESTINATION ${NR_PACKAGE_DIR} COMPONENT kernels)
+
+# The pkg-config file finds the prefix from its own place (${pcfiledir}), so it stays right
+# for whatever prefix `cmake --install --prefix` is given.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  message(FATAL_ERROR "CMAKE_INSTALL_LIBDIR must be relative to the prefix")
+endif()
+file(RELATIVE_PATH NR_PC_TO_PREFIX "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
+string(REGEX REPLACE "/$" "" NR_PC_TO_PREFIX "${NR_PC_TO_PREFIX}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/numroots-kernels.pc.in
+  ${PROJECT_BINARY_DIR}/package/numroots-kernels.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/numroots-kernels.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT kernels)
+
+install(FILES ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
+  ${PROJECT_SOURCE_DIR}/examples/example_util.hpp
+  ${PROJECT_SOURCE_DIR}/examples/lyapunov_example.cpp
+  ${PROJECT_SOURCE_DIR}/examples/sylvester_example.cpp
+  DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT kernels)
+
+# The installed library as a consumer meets it: install this build to a prefix of its own,
+# build the examples out of the tree through find_package and through pkg-config with this
+# build's compiler and flags (so -m32 in the i386 build), and run them. Not in the sanitizer
+# builds: their archive needs the sanitizer runtime in every consumer.
+if(NR_SANITIZE STREQUAL "")
+  set(nr_toolchain_args)
+  if(CMAKE_TOOLCHAIN_FILE)
+    set(nr_toolchain_args --toolchain ${CMAKE_TOOLCHAIN_FILE})
+  endif()
+  add_test(NAME installed_library_consumers
+    COMMAND bash ${PROJECT_SOURCE_DIR}/examples/check-installed.sh
+      --build-dir ${PROJECT_BINARY_DIR}
+      --work-dir ${PROJECT_BINARY_DIR}/installed-consumers
+      --libdir ${CMAKE_INSTALL_LIBDIR}
+      --cxx ${CMAKE_CXX_COMPILER}
+      --cxx-flags "${CMAKE_CXX_FLAGS}"
+      ${nr_toolchain_args})
+  set_tests_properties(installed_library_consumers PROPERTIES TIMEOUT 300 LABELS install)
+endif()
