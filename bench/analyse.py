@@ -541,8 +541,10 @@ def style_legend(flavours):
 
 def plot_ratio(results, datadir, out, gnuplot):
     """numroots / limit against n: real and complex side by side, all orders on a log scale
-    above, the goal region (n >= 20, ratios near 1) magnified below."""
-    flavours = [f for f in FLAVOURS if results.get(f)]
+    above, the goal region (n >= 20, ratios near 1) magnified below; the reference and the
+    serial OpenBLAS builds."""
+    # the threaded OpenBLAS is left to the tables: its ratios swing with the machine's load
+    flavours = [f for f in ("reference", "openblas-serial") if results.get(f)]
     if not flavours:
         return None
     panels = []
@@ -572,7 +574,7 @@ def plot_ratio(results, datadir, out, gnuplot):
                          "set ytics (1, 1.05, 1.25, 1.5, 2, 3, 5)\n"
                          "set title '%s data, all orders'\n" % path)
             else:
-                setup = ("unset logscale y\nset yrange [0.95:1.35]\nset xrange [15:1300]\n"
+                setup = ("unset logscale y\nset yrange [0.85:1.35]\nset xrange [15:1300]\n"
                          "set ytics 0.05\nset title '%s data, n >= 20, magnified "
                          "(relative degree n/2 lies above)'\n" % path)
             panels.append(setup + setup_key + "plot " + ", \\\n  ".join(curves) + "\n")
