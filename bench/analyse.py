@@ -492,6 +492,7 @@ def object_group(obj):
 def short_function(name):
     """The bare function name of a callgrind "file:function(args)" entry."""
     fn = name.split(":", 1)[1] if ":" in name and not name.startswith(":") else name
+    fn = fn.replace("(anonymous namespace)::", "")
     depth, out = 0, []
     for ch in fn:  # cut at the first parenthesis outside template brackets
         if ch == "<":
@@ -501,8 +502,8 @@ def short_function(name):
         elif ch == "(" and depth <= 0:
             break
         out.append(ch)
-    fn = "".join(out).strip()
-    fn = re.sub(r"<.*>", "<>", fn)
+    fn = re.sub(r"<.*>", "<>", "".join(out).strip())
+    fn = fn.split()[-1] if fn.split() else fn  # drop a return type ("void f<>")
     return "`" + fn.split("@")[0] + "`"
 
 
