@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 
 .PHONY: all deps deps-octave build native i386 octave ggev asan tsan openblas-serial openblas-pthread \
         demo test test-native test-i386 test-octave test-ggev test-asan test-tsan \
-        test-openblas test-fuzz bench dist test-dist clean
+        test-openblas test-fuzz check-format bench dist test-dist clean
 
 all: build
 
@@ -33,7 +33,7 @@ native: deps
 
 i386: deps
 	@mkdir -p $(BUILD)
-	$(call flavour,i386,-DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake)
+	$(call flavour,i386,-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i386.cmake)
 
 # The Octave plug-ins, their tests and the Octave package (build/octave/octave/).
 octave: deps-octave
@@ -96,7 +96,7 @@ test-fuzz: deps
 	NR_FUZZ_BUILD=$(CURDIR)/$(BUILD)/fuzz bash fuzz/run.sh kernels $(FUZZ_SECONDS)
 
 # The bounded fuzz runs go first, so that the run closes on the test suites.
-test: test-fuzz test-native test-i386 test-octave test-dist test-ggev test-asan test-tsan test-openblas
+test: check-format test-fuzz test-native test-i386 test-octave test-dist test-ggev test-asan test-tsan test-openblas
 
 # The release bundle $(BUILD)/dist/numroots-bundle-VERSION.tar.gz: the 32-bit plug-ins with
 # their debug information split off, their help texts, the Octave package, README, licence
@@ -109,6 +109,10 @@ dist: i386 octave
 test-dist: dist
 	bash scripts/check-dist.sh --mexhost $(BUILD)/i386/bin/mexhost $(BUILD)/dist/numroots-bundle-*.tar.gz
 	bash tests/host/dist_refusals.sh --mexhost $(BUILD)/i386/bin/mexhost $(BUILD)/dist/numroots-bundle-*.tar.gz
+
+# Every tracked C++ source as .clang-format writes it (clang-format from Debian).
+check-format: deps
+	git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror
 
 # Benchmarks and the performance report (docs/performance.md and its plots).
 bench:

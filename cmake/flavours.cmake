@@ -1,17 +1,19 @@
-# The build flavours and options, declared in one place.
+# The build options, declared here and nowhere else, and what follows from them. A build is
+# one choice on each of three axes:
 #
-#   native  x86_64 plug-ins (.mexa64): unit tests, sanitizers, benchmarks
-#   i386    32-bit x86 plug-ins (.mexglx), the deliverable format: configure with
-#           -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake
-#   octave  GNU Octave plug-ins (.mex): built by octave/CMakeLists.txt with mkoctfile
+#   target  native: x86_64 plug-ins (.mexa64) for the unit tests, sanitizers and benchmarks;
+#           i386: 32-bit x86 plug-ins (.mexglx), the deliverable format, configured with
+#           -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake. NR_FLAVOUR names it (native or i386).
+#   host    the stand-in host (standin/), always; GNU Octave in addition with NR_WITH_OCTAVE
+#           (octave/CMakeLists.txt builds .mex files with Octave's headers and LAPACK).
+#   BLAS    NR_BLAS_FLAVOUR: the LAPACK/BLAS the stand-in host puts in the plug-ins' scope.
 #
 # Options:
 #   NR_FORCE_GGEV   use the generalized eigenvalue drivers xGGEV even where xGEGV exist
 #   NR_SANITIZE     "" | address | thread   (address includes undefined)
-#   NR_BLAS_FLAVOUR reference | openblas-serial | openblas-pthread: the LAPACK/BLAS that the
-#                   stand-in host puts in the plug-ins' scope
-#   NR_WITH_OCTAVE  also build and test the Octave flavour
-#   NR_WITH_BENCH   build the benchmarks
+#   NR_BLAS_FLAVOUR reference | openblas-serial | openblas-pthread
+#   NR_WITH_OCTAVE  also build and test the GNU Octave plug-ins (native target only)
+#   NR_WITH_BENCH   build the benchmarks (native target only)
 
 option(NR_FORCE_GGEV "Use xGGEV even where xGEGV exist" OFF)
 set(NR_SANITIZE "" CACHE STRING "Sanitizer: empty, address or thread")
@@ -50,18 +52,31 @@ set(NR_LAPACK_LIB ${NR_LAPACK_DIR}/liblapack.so.3)
 set(NR_BLAS_LIB ${NR_BLAS_DIR}/libblas.so.3)
 set(NR_LAPACK_DESCRIPTION "${NR_BLAS_FLAVOUR} LAPACK/BLAS (${NR_LAPACK_DIR}, ${NR_BLAS_DIR})")
 
-# Older generalized eigenvalue drivers present?
-include(CheckFunctionExists)
-set(CMAKE_REQUIRED_LIBRARIES ${NR_LAPACK_LIB} ${NR_BLAS_LIB})
-check_function_exists(dgegv_ NR_LAPACK_HAS_DGEGV)
-check_function_exists(zgegv_ NR_LAPACK_HAS_ZGEGV)
-unset(CMAKE_REQUIRED_LIBRARIES)
-if(NR_LAPACK_HAS_DGEGV AND NR_LAPACK_HAS_ZGEGV AND NOT NR_FORCE_GGEV)
-  set(NR_USE_GEGV ON)
-else()
-  set(NR_USE_GEGV OFF)
-endif()
-message(STATUS "flavour ${NR_FLAVOUR}; ${NR_LAPACK_DESCRIPTION}; xGEGV drivers: ${NR_USE_GEGV}")
+# nr_probe_gegv(HAVE USE LINK-ARGUMENT...): HAVE is ON when the older generalized eigenvalue
+# drivers dgegv_ and zgegv_ link with these LAPACK/BLAS arguments; USE is ON when they do and
+# NR_FORCE_GGEV is off. The probe itself is scripts/probe-gegv.sh, which the Octave package's
+# Makefile runs too.
+function(nr_probe_gegv have use)
+  execute_process(
+    COMMAND sh ${PROJECT_SOURCE_DIR}/scripts/probe-gegv.sh
+            "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_FLAGS}" ${ARGN}
+    OUTPUT_VARIABLE answer OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "scripts/probe-gegv.sh failed")
+  endif()
+  if(answer STREQUAL "yes")
+    set(${have} ON PARENT_SCOPE)
+  else()
+    set(${have} OFF PARENT_SCOPE)
+  endif()
+  if(answer STREQUAL "yes" AND NOT NR_FORCE_GGEV)
+    set(${use} ON PARENT_SCOPE)
+  else()
+    set(${use} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+nr_probe_gegv(NR_LAPACK_HAS_DGEGV NR_USE_GEGV ${NR_LAPACK_LIB} ${NR_BLAS_LIB})
+message(STATUS "target ${NR_FLAVOUR}; ${NR_LAPACK_DESCRIPTION}; xGEGV drivers: ${NR_USE_GEGV}")
 
 if(NR_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer

@@ -28,6 +28,7 @@ const char* const kNumrootsMessages[] = {
     "Too many outputs requested.",
     "A matrix must be square.",
     "A and E must have the same size.",
+    "The tolerance must be a real numeric scalar.",
     "Tolerances must be values between 0 and 1.",
     "The system matrix must be a full matrix of doubles.",
     "The descriptor matrix must be a full matrix of doubles.",
@@ -409,6 +410,11 @@ std::string expectedError(const Call& c) {
     const int n = M.m - 1;
     if (M.n != M.m) return "A matrix must be square.";
     if (!E.empty() && (E.m != n || E.n != n)) return "A and E must have the same size.";
+    const Arg& T = a[2];
+    const bool numericKind =
+        T.kind == Kind::Double || T.kind == Kind::Single || T.kind == Kind::Int8;
+    if (!numericKind || T.m != 1 || T.n != 1 || T.complex)
+        return "The tolerance must be a real numeric scalar.";
     const double tol = mxGetScalar(a[2].array.get());
     const bool tolOk = std::isnan(tol) ? !kNaNToleranceRefused : (tol >= 0.0 && tol <= 1.0);
     if (!tolOk) return "Tolerances must be values between 0 and 1.";

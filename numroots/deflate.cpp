@@ -1,6 +1,8 @@
 // Scaling and relative-degree deflation: the first computing phase of numroots. Works in place
 // on the window of the system copy and accumulates the leading coefficient into the gain.
+#include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "host/lapack.hpp"
 #include "numroots/phases_impl.hpp"
@@ -9,17 +11,78 @@
 
 namespace {
 
-// gain := gain*x. Complex path: the plain complex product; real path: the real part times x,
-// the imaginary part left as it is.
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+// A pivot no larger than kPivotRounding units of rounding is indistinguishable from zero. One
+// unit is eps*sqrt(h)*||A||_F for every reflector step so far: A := H^H*A*H leaves errors of
+// that order in A, and so in every later b (b and A as given count as exact). On structurally
+// zero systems (uncontrollable and unobservable parts mixed by random orthogonal and unitary
+// similarities, up to 10 states) the leftover b reached 76 units; the pivots of weakly but
+// truly controllable ones (coupling 1e-10) started at 1.6e4 units. 1024 lies between with
+// margins of 13 and 16, and, being relative to ||A||, does not change when A, b or c are
+// scaled.
+constexpr double kPivotRounding = 1024.0;
+
+// The scaled border is kept within 2^-kBorderExp ... 2^kBorderExp when the ordinary scale
+// factor would push it out of the normal range.
+constexpr int kBorderExp = 1000;
+
+// The gain as g*2^e: the mantissa part g is kept within 2^-kGainExp ... 2^kGainExp by powers
+// of two, which is exact, so that a product of many pivots neither overflows nor underflows
+// on the way. While the gain stays in that range, g is the plain product.
+constexpr int kGainExp = 500;
+
+struct WideGain {
+    cplx g{1.0, 0.0};
+    long e = 0;
+};
+
+// Exponent of the largest part of x (0 for x = 0).
 template <class T>
-void multiplyGain(cplx& gain, const T& x) {
-    if constexpr (kIsComplexPath<T>) {
-        const double re = gain.real() * x.real() - gain.imag() * x.imag();
-        const double im = gain.real() * x.imag() + gain.imag() * x.real();
-        gain = cplx(re, im);
-    } else {
-        gain = cplx(gain.real() * x, gain.imag());
+int exponentOf(const T& x) {
+    double big;
+    if constexpr (kIsComplexPath<T>)
+        big = std::max(std::fabs(x.real()), std::fabs(x.imag()));
+    else
+        big = std::fabs(x);
+    if (big == 0.0 || !std::isfinite(big)) return 0;
+    return std::ilogb(big);
+}
+
+// g := g*x. Complex path: the plain complex product; real path: the real part times x, the
+// imaginary part left as it is. When x lies outside the range where the product is safe it
+// enters with its exponent apart, and g is brought back into range by a power of two.
+template <class T>
+void multiplyGain(WideGain& gain, const T& x) {
+    T xs = x;
+    const int ex = exponentOf(x);
+    if (ex > kGainExp || ex < -kGainExp) {
+        if constexpr (kIsComplexPath<T>)
+            xs = cplx(std::ldexp(x.real(), -ex), std::ldexp(x.imag(), -ex));
+        else
+            xs = std::ldexp(x, -ex);
+        gain.e += ex;
     }
+    cplx& g = gain.g;
+    if constexpr (kIsComplexPath<T>) {
+        const double re = g.real() * xs.real() - g.imag() * xs.imag();
+        const double im = g.real() * xs.imag() + g.imag() * xs.real();
+        g = cplx(re, im);
+    } else {
+        g = cplx(g.real() * xs, g.imag());
+    }
+    const int eg = exponentOf(g);
+    if (eg > kGainExp || eg < -kGainExp) {
+        g = cplx(std::ldexp(g.real(), -eg), std::ldexp(g.imag(), -eg));
+        gain.e += eg;
+    }
+}
+
+// g*2^e as a double, saturating to 0 or infinity beyond the range of doubles.
+cplx gainValue(const WideGain& gain) {
+    const long e = std::max(-4000L, std::min(4000L, gain.e));
+    return cplx(std::ldexp(gain.g.real(), static_cast<int>(e)),
+                std::ldexp(gain.g.imag(), static_cast<int>(e)));
 }
 
 // x == 0: compared with 0.0, in both parts on the complex path (a NaN is nonzero).
@@ -31,33 +94,167 @@ bool isZeroEntry(const T& x) {
         return x == 0.0;
 }
 
-// Scaling of a significant feedthrough, s = normA/sqrt(normB*normC + |d|):
-// (d; b) := s*(d; b), (d, c) := s*(d, c), gain := gain/s^2. d gets s^2, A is left alone.
-template <class T>
-void scaleBorder(ReductionState<T>& st, double absD) {
-    const double scale = st.normA / std::sqrt(st.normB * st.normC + absD);
-    const double scale2 = scale * scale;
-    // The gain is 1 + 0i here; its imaginary part stays exactly 0, also when scale^2 has
-    // underflowed to 0 (0/0 would make a real system's gain NaN + NaNi).
-    st.gain = cplx(st.gain.real() / scale2, st.gain.imag() == 0.0 ? 0.0 : st.gain.imag() / scale2);
-    // (d; b) := scale*(d; b)
-    la::scal(st.h + 1, scale, st.d(), 1);
-    st.normB = st.normB * scale;
-    // (d, c) := scale*(d, c)
-    la::scal(st.h + 1, scale, st.d(), st.ld);
-    st.normC = st.normC * scale;
+// |d| > ((tol*normB)*normC)/normA, the feedthrough test, without overflow or underflow in the
+// threshold.
+bool feedthroughIsSignificant(double absD, double tol, double normB, double normC,
+                              double normA) {
+    const double p1 = tol * normB;
+    const double p2 = p1 * normC;
+    const double q = p2 / normA;
+    if (inNormalRange(p1, tol == 0.0 || normB == 0.0) &&
+        inNormalRange(p2, p1 == 0.0 || normC == 0.0) && inNormalRange(q, p2 == 0.0))
+        return absD > q;
+    return greater(wide(absD), wide(tol) * wide(normB) * wide(normC) / wide(normA));
 }
 
-// Relative-degree deflation. While |d| < tol*normC (strict, false with a NaN), one step with
-// H^H*b = pivot*e1 gives the system with one state fewer whose polynomial is P(s)/pivot:
-// c := c*H, A := H^H*A*H, then the window moves one place down the diagonal.
+// |d| < tol*normC, the loop test, without underflow in the threshold.
+bool feedthroughIsNegligible(double absD, double tol, double normC) {
+    const double t = tol * normC;
+    if (inNormalRange(t, tol == 0.0 || normC == 0.0)) return absD < t;
+    return greater(wide(tol) * wide(normC), wide(absD));
+}
+
+// The largest real or imaginary part of x in magnitude.
 template <class T>
-void deflateStates(ReductionState<T>& st) {
+double largestPart(const T& x) {
+    if constexpr (kIsComplexPath<T>)
+        return std::max(std::fabs(x.real()), std::fabs(x.imag()));
+    else
+        return std::fabs(x);
+}
+
+// Sum of (|x|/s)^2 over n entries from x with increment inc, s > 0.
+template <class T>
+double scaledSquares(int n, const T* x, std::ptrdiff_t inc, double s) {
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const T& y = x[i * inc];
+        if constexpr (kIsComplexPath<T>) {
+            const double re = y.real() / s, im = y.imag() / s;
+            sum += re * re + im * im;
+        } else {
+            const double a = y / s;
+            sum += a * a;
+        }
+    }
+    return sum;
+}
+
+// Frobenius norm of the h x h block at a (leading dimension ld), without overflow or underflow
+// in the squares.
+template <class T>
+double frobeniusNorm(int h, const T* a, int ld) {
+    double big = 0.0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < h; ++i)
+            big = std::max(big, largestPart(a[i + static_cast<std::ptrdiff_t>(j) * ld]));
+    if (big == 0.0) return 0.0;
+    double sum = 0.0;
+    for (int j = 0; j < h; ++j)
+        sum += scaledSquares(h, a + static_cast<std::ptrdiff_t>(j) * ld, 1, big);
+    return big * std::sqrt(sum);
+}
+
+// Smallest nonzero magnitude among n entries from x with increment inc (0 when all are zero).
+template <class T>
+double smallestNonzero(int n, const T* x, int inc) {
+    double small = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double a = magnitude(x[static_cast<std::ptrdiff_t>(i) * inc]);
+        if (a != 0.0 && (small == 0.0 || a < small)) small = a;
+    }
+    return small;
+}
+
+// Scaling of a significant feedthrough, s = normA/sqrt(normB*normC + |d|):
+// (d; b) := s*(d; b), (d, c) := s*(d, c), gain := gain/s^2. d gets s^2, A is left alone.
+// Where that s, its square or the scaled border would leave the normal range, s is the power
+// of two nearest to it that keeps the border within 2^-kBorderExp ... 2^kBorderExp (above all
+// below the upper end), and the gain takes 2^-2k exactly.
+template <class T>
+void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
+    const double nb = st.normB, nc = st.normC;
+    const double bc = nb * nc;
+    const double inner = bc + absD;
+    const double scale = st.normA / std::sqrt(inner);
+    const double scale2 = scale * scale;
+    const double dmin = DBL_MIN;
+    const bool ordinary =
+        inNormalRange(bc, nb == 0.0 || nc == 0.0) && std::isfinite(inner) &&
+        std::isfinite(scale) && scale >= dmin && std::isfinite(scale2) && scale2 >= dmin &&
+        inNormalRange(absD * scale2, absD == 0.0) && inNormalRange(nb * scale, nb == 0.0) &&
+        inNormalRange(nc * scale, nc == 0.0) &&
+        inNormalRange(smallestNonzero(st.h, st.b(), 1) * scale, nb == 0.0) &&
+        inNormalRange(smallestNonzero(st.h, st.c(), st.ld) * scale, nc == 0.0);
+    if (ordinary) {
+        // The gain is 1 + 0i here; its imaginary part stays exactly 0.
+        gain.g = cplx(gain.g.real() / scale2, gain.g.imag() == 0.0 ? 0.0 : gain.g.imag() / scale2);
+        // (d; b) := scale*(d; b)
+        la::scal(st.h + 1, scale, st.d(), 1);
+        st.normB = st.normB * scale;
+        // (d, c) := scale*(d, c)
+        la::scal(st.h + 1, scale, st.d(), st.ld);
+        st.normC = st.normC * scale;
+        return;
+    }
+
+    // k near log2(normA) - log2(normB*normC + |d|)/2, within the bounds of the border
+    const Wide root2 = wide(nb) * wide(nc) + wide(absD);
+    double k = std::nearbyint(log2Of(wide(st.normA)) - 0.5 * log2Of(root2));
+    double hi = (kBorderExp - std::ilogb(absD)) / 2.0;  // |d|*2^2k <= 2^kBorderExp
+    double lo = (-kBorderExp - std::ilogb(absD)) / 2.0;  // and >= 2^-kBorderExp
+    const auto bound = [&](double x) {  // x*2^k within the border's range
+        if (x == 0.0) return;
+        hi = std::min(hi, static_cast<double>(kBorderExp - std::ilogb(x)));
+        lo = std::max(lo, static_cast<double>(DBL_MIN_EXP - std::ilogb(x)));
+    };
+    bound(nb);
+    bound(nc);
+    bound(smallestNonzero(st.h, st.b(), 1));
+    bound(smallestNonzero(st.h, st.c(), st.ld));
+    hi = std::floor(hi);
+    lo = std::ceil(lo);
+    k = std::max(lo, k);
+    k = std::min(hi, k);  // overflow is worse than underflow
+    const int ks = static_cast<int>(k);
+    const double s = std::ldexp(1.0, ks);
+    gain.e -= 2L * ks;
+    la::scal(st.h + 1, s, st.d(), 1);
+    st.normB = std::ldexp(st.normB, ks);
+    la::scal(st.h + 1, s, st.d(), st.ld);
+    st.normC = std::ldexp(st.normC, ks);
+}
+
+// Relative-degree deflation. While d is zero or |d| < tol*normC (strict, false with a NaN), one
+// step with H^H*b = pivot*e1 gives the system with one state fewer whose polynomial is
+// P(s)/pivot: c := c*H, A := H^H*A*H, then the window moves one place down the diagonal.
+// Returns true when a pivot is zero, or at the rounding level of the steps that formed its b:
+// the transfer function is then zero.
+template <class T>
+bool deflateStates(ReductionState<T>& st, WideGain& gain) {
     const int ld = st.ld;
+    // Bound on the rounding error that the reflector steps so far have left in A, and so in
+    // every later b; 0 while b and A are the given data.
+    double roundingOfA = 0.0;
+    // ||A||_F of the current window from the first reflector step on (-1 before): the
+    // reflectors keep it, and each step removes the first row and column, so it is updated
+    // from those 2h - 1 entries instead of a pass over A.
+    double frobA = -1.0;
     *st.d() = T(0.0);
     while (st.h > 0) {
         const int h = st.h;
-        if (!(magnitude(*st.d()) < st.tol * st.normC)) break;
+        const T d = *st.d();
+        if (isZeroEntry(d)) {
+            // d and c both zero: no input reaches the output
+            bool cIsZero;
+            if constexpr (kIsComplexPath<T>)
+                cIsZero = isZeroBlock(2, h, reinterpret_cast<const double*>(st.c()), 2 * ld);
+            else
+                cIsZero = isZeroBlock(1, h, st.c(), ld);
+            if (cIsZero) return true;
+        } else if (!feedthroughIsNegligible(magnitude(d), st.tol, st.normC)) {
+            break;
+        }
 
         bool bIsLeading;  // b(1..h-1) all zero
         if constexpr (kIsComplexPath<T>)
@@ -72,7 +269,10 @@ void deflateStates(ReductionState<T>& st) {
             // H^H*b = beta*e1: beta in b(0), v(1..h-1) in b(1..h-1)
             la::larfg(h, st.b(), st.b() + 1, 1, &tau);
             pivot = *st.b();
+            if (!(magnitude(pivot) > roundingOfA)) return true;
             *st.b() = T(1.0);  // b := v
+            if (frobA < 0.0) frobA = frobeniusNorm(h, st.A(), ld);
+            roundingOfA += kPivotRounding * kEps * std::sqrt(static_cast<double>(h)) * frobA;
             if constexpr (kIsComplexPath<T>) {
                 // [c; A] := [c; A]*H
                 la::larfx("R", h + 1, h, st.b(), tau, st.c(), ld, st.work);
@@ -84,37 +284,48 @@ void deflateStates(ReductionState<T>& st) {
                 // [c; A] := [c; A]*H
                 la::larfx("R", h + 1, h, st.b(), tau, st.c(), ld, st.work);
             }
+        } else if (isZeroEntry(pivot) || !(magnitude(pivot) > roundingOfA)) {
+            return true;  // b = 0: the transfer function is zero
         }
-        if (isZeroEntry(pivot)) {  // b = 0: the transfer function is zero
-            *st.d() = T(0.0);
-            break;
+        multiplyGain(gain, pivot);
+        if (frobA > 0.0) {
+            // ||A(1:, 1:)||_F^2 = ||A||_F^2 - ||A(0, :)||^2 - ||A(1:, 0)||^2, scaled by ||A||_F
+            const double removed = scaledSquares(h, st.A(), ld, frobA) +
+                                   scaledSquares(h - 1, st.A() + 1, 1, frobA);
+            frobA *= std::sqrt(std::max(0.0, 1.0 - removed));
         }
-        multiplyGain(st.gain, pivot);
         // A(0, :) := c
         la::copy(h, st.c(), ld, st.A(), ld);
         st.origin += ld + 1;
         st.h = h - 1;
     }
+    return false;
 }
 
 // normA = max|A| + 1, normB = max|b|, normC = max|c|; then scale when
-// |d| > tol*normB*normC/normA, deflate otherwise (a NaN deflates); finally gain := gain*d,
-// and h := 0 when the gain is zero. A system without states only has its gain set.
+// |d| > tol*normB*normC/normA, deflate otherwise (a NaN deflates); finally gain := gain*d.
+// The transfer function is zero, and then gain 0 and h = 0, when a pivot is zero or at the
+// rounding level, or the final d is zero; a nonzero gain too small for a double comes back 0
+// with its zeros. A system without states only has its gain set.
 template <class T>
 void deflate(ReductionState<T>& st) {
     const int h = st.h;
     const double absD = magnitude(*st.d());
+    WideGain gain;
+    gain.g = st.gain;
+    bool zeroTransfer = false;
     if (h > 0) {
         // normA = max|A| + 1, normB = max|b|, normC = max|c|
         const double maxA = la::lange("M", h, h, st.A(), st.ld, st.rwork());
         st.normA = maxA + 1.0;
         st.normB = la::lange("M", h, 1, st.b(), st.ld, st.rwork());
         st.normC = la::lange("M", 1, h, st.c(), st.ld, st.rwork());
-        if (absD > ((st.tol * st.normB) * st.normC) / st.normA) {
-            scaleBorder(st, absD);
+        if (feedthroughIsSignificant(absD, st.tol, st.normB, st.normC, st.normA)) {
+            scaleBorder(st, gain, absD);
             st.unchangedMaxA = maxA;  // the scaling touches the border only
-        } else
-            deflateStates(st);
+        } else {
+            zeroTransfer = deflateStates(st, gain);
+        }
     } else {
         // the norms of the empty blocks
         st.normA = 1.0;
@@ -122,8 +333,14 @@ void deflate(ReductionState<T>& st) {
         st.normC = 0.0;
     }
 
-    multiplyGain(st.gain, *st.d());
-    if (st.gain.real() == 0.0 && st.gain.imag() == 0.0) st.h = 0;
+    if (zeroTransfer || isZeroEntry(*st.d())) {
+        *st.d() = T(0.0);
+        st.gain = cplx(0.0, 0.0);
+        st.h = 0;
+        return;
+    }
+    multiplyGain(gain, *st.d());
+    st.gain = gainValue(gain);
 }
 
 }  // namespace

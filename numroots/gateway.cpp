@@ -16,6 +16,28 @@ namespace {
 
 bool isFullDouble(const mxArray* a) { return mxIsDouble(a) && !mxIsSparse(a); }
 
+// A 1x1 full, non-complex array of doubles, singles or integers: the tolerance is read from
+// such an array only (logical, character, cell, structure and function-handle arrays, empty,
+// complex and larger arrays are refused before their value is read).
+bool isRealNumericScalar(const mxArray* a) {
+    switch (mxGetClassID(a)) {
+        case mxDOUBLE_CLASS:
+        case mxSINGLE_CLASS:
+        case mxINT8_CLASS:
+        case mxUINT8_CLASS:
+        case mxINT16_CLASS:
+        case mxUINT16_CLASS:
+        case mxINT32_CLASS:
+        case mxUINT32_CLASS:
+        case mxINT64_CLASS:
+        case mxUINT64_CLASS:
+            break;
+        default:
+            return false;
+    }
+    return mxGetM(a) == 1 && mxGetN(a) == 1 && !mxIsComplex(a) && !mxIsSparse(a);
+}
+
 // The largest bordered system whose buffers the 32-bit LAPACK indexing and this address
 // space can both reach: (n+1)^2 entries within INT_MAX, and their bytes within SIZE_MAX.
 bool systemFits(std::int64_t ld, bool isComplex) {
@@ -84,6 +106,8 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
                           static_cast<std::int64_t>(mxGetN(E)) != n))
         mexErrMsgTxt("A and E must have the same size.");
 
+    if (!isRealNumericScalar(prhs[2]))
+        mexErrMsgTxt("The tolerance must be a real numeric scalar.");
     // A NaN tolerance fails both ordered comparisons, so it is refused here as well.
     const double tol = mxGetScalar(prhs[2]);
     if (!(tol >= 0.0 && tol <= 1.0)) mexErrMsgTxt("Tolerances must be values between 0 and 1.");

@@ -1,8 +1,10 @@
 // Pieces shared by the two computing phases of numroots.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <type_traits>
 
 #include "host/utility.hpp"
@@ -35,4 +37,71 @@ bool isFiniteBlock(int m, int n, const T* a, int lda) {
             }
         }
     return true;
+}
+
+// ---- products and comparisons beyond the range of doubles ------------------------------
+//
+// The thresholds and the scale factor are products and quotients of norms. Where their
+// ordinary floating-point form stays in the normal range it is used as it is; only where it
+// would overflow or underflow do the phases fall back on the forms below, which carry the
+// binary exponent apart: x = m*2^e with m = 0 or 0.5 <= |m| < 1.
+struct Wide {
+    double m = 0.0;
+    long e = 0;
+};
+
+inline Wide wide(double x) {
+    int e = 0;
+    const double m = std::frexp(x, &e);
+    return {m, std::isfinite(x) ? e : 0};
+}
+inline Wide operator*(Wide a, Wide b) {
+    Wide r = wide(a.m * b.m);
+    r.e += a.e + b.e;
+    return r;
+}
+inline Wide operator/(Wide a, Wide b) {
+    Wide r = wide(a.m / b.m);
+    r.e += a.e - b.e;
+    return r;
+}
+// a + b for a, b >= 0.
+inline Wide operator+(Wide a, Wide b) {
+    if (a.m == 0.0) return b;
+    if (b.m == 0.0) return a;
+    const long e = std::max(a.e, b.e);
+    // the smaller term may vanish: it lies below the larger one's rounding
+    const auto shifted = [e](Wide x) {
+        return e - x.e > 1100 ? 0.0 : std::ldexp(x.m, static_cast<int>(x.e - e));
+    };
+    Wide r = wide(shifted(a) + shifted(b));
+    r.e += e;
+    return r;
+}
+// a > b for a, b >= 0; false when a NaN takes part.
+inline bool greater(Wide a, Wide b) {
+    if (std::isnan(a.m) || std::isnan(b.m)) return false;
+    if (std::isinf(a.m) || std::isinf(b.m) || a.m == 0.0 || b.m == 0.0) return a.m > b.m;
+    return a.e != b.e ? a.e > b.e : a.m > b.m;
+}
+// log2(x) for x > 0.
+inline double log2Of(Wide x) { return static_cast<double>(x.e) + std::log2(x.m); }
+
+// True when r = x op y (x, y >= 0 or NaN) came out without overflow or underflow: finite,
+// and zero only with a zero factor (zeroFactor), otherwise at least the smallest normal.
+inline bool inNormalRange(double r, bool zeroFactor) {
+    if (std::isnan(r)) return true;  // a NaN decides by itself (ordered tests fail)
+    if (!std::isfinite(r)) return false;
+    if (r == 0.0) return zeroFactor;
+    return std::fabs(r) >= std::numeric_limits<double>::min();
+}
+
+// (a*b) > (c*d) for nonnegative a, b, c, d, in the ordinary form where both products are in
+// range, else with the exponents apart.
+inline bool productGreater(double a, double b, double c, double d) {
+    const double left = a * b;
+    const double right = c * d;
+    if (inNormalRange(left, a == 0.0 || b == 0.0) && inNormalRange(right, c == 0.0 || d == 0.0))
+        return left > right;
+    return greater(wide(a) * wide(b), wide(c) * wide(d));
 }

@@ -185,6 +185,18 @@ void solveGeneralized(ReductionState<T>& st, double* zr, double* zi) {
     }
 }
 
+// (normA*1000)*|d| > normB*normC, with the exponents apart where a product would overflow or
+// underflow. A NaN gives false.
+bool standardIsChosen(double normA, double absD, double normB, double normC) {
+    const double left1 = normA * kStandardRatio;
+    const double left = left1 * absD;
+    const double right = normB * normC;
+    if (inNormalRange(left1, normA == 0.0) && inNormalRange(left, left1 == 0.0 || absD == 0.0) &&
+        inNormalRange(right, normB == 0.0 || normC == 0.0))
+        return left > right;
+    return greater(wide(normA) * wide(kStandardRatio) * wide(absD), wide(normB) * wide(normC));
+}
+
 // normA = max|A| and normB = max|b| measured afresh, normC as the deflation left it; the
 // standard case when (normA*1000)*|d| > normB*normC, the generalized case otherwise
 // (a NaN included).
@@ -195,7 +207,7 @@ void formProblem(ReductionState<T>& st) {
                                        : la::lange("M", st.h, st.h, st.A(), st.ld, st.rwork());
     st.normB = la::lange("M", st.h, 1, st.b(), st.ld, st.rwork());
     const double absD = magnitude(*st.d());
-    if ((st.normA * kStandardRatio) * absD > st.normB * st.normC) {
+    if (standardIsChosen(st.normA, absD, st.normB, st.normC)) {
         st.problem = ZeroProblem::standard;
         formStandard(st);
     } else {

@@ -72,8 +72,12 @@ check "one top folder $name" $? "found: $(echo $top)"
 dir="$tmp/$name"
 
 # --- contents and checksums -------------------------------------------------------------------
-want_files=(COPYING README.md SHA256SUMS numroots-$version.tar.gz numroots.m numroots.mexglx
-            numroots.mexglx.debug schurgate.m schurgate.mexglx schurgate.mexglx.debug)
+# The plug-ins: the names in plugins.txt (# starts a comment).
+plugins=$(sed -e 's/#.*//' "$source_dir/plugins.txt" | tr -s ' \t\n' '\n' | sed '/^$/d')
+want_files=(COPYING README.md SHA256SUMS numroots-$version.tar.gz)
+for plugin in $plugins; do
+  want_files+=("$plugin.m" "$plugin.mexglx" "$plugin.mexglx.debug")
+done
 files=$(cd "$dir" && find . -mindepth 1 -printf '%P\n' | sort)
 [ "$files" = "$(printf '%s\n' "${want_files[@]}" | sort)" ]
 check "exactly the bundle's files" $? "found: $(echo $files)"
@@ -88,7 +92,7 @@ check "SHA256SUMS matches" $? "$(head -n 3 "$tmp/sums.out" | tr '\n' ' ')"
 crc32() { gzip -c < "$1" | tail -c 8 | head -c 4 | od -An -tx1 | awk '{ print $4 $3 $2 $1 }'; }
 build_id() { readelf -nW "$1" 2>/dev/null | sed -n 's/.*Build ID: *//p'; }
 
-for plugin in numroots schurgate; do
+for plugin in $plugins; do
   file="$dir/$plugin.mexglx"
   debug="$file.debug"
   bash "$source_dir/scripts/check-plugin-contract.sh" --mexhost "$mexhost" "$file" \
@@ -115,7 +119,7 @@ for plugin in numroots schurgate; do
 done
 
 # --- help texts and the Octave package --------------------------------------------------------
-for plugin in numroots schurgate; do
+for plugin in $plugins; do
   help="$dir/$plugin.m"
   ! grep -vq '^%' "$help" && grep -q "= $plugin (\|^% -- $plugin (" "$help" &&
     ! grep -q '@[a-z]*{' "$help"
@@ -131,7 +135,7 @@ check "COPYING is the licence" $?
 check "README.md filled in for version $version" $?
 
 # --- calls through the 32-bit mexhost on the unpacked plug-ins --------------------------------
-for plugin in numroots schurgate; do
+for plugin in $plugins; do
   bash "$source_dir/tests/host/run_calls.sh" --mexhost "$mexhost" --plugin "$dir/$plugin.mexglx" \
     --flavour i386 "$source_dir/tests/host/${plugin}_calls.txt" > "$tmp/calls.out" 2>&1
   check "call table of $plugin on the unpacked plug-in: $(tail -n 1 "$tmp/calls.out")" $? \

@@ -7,7 +7,7 @@ want=("$@")
 [ ${#want[@]} -eq 0 ] && want=(all)
 
 base=(cmake make g++ gfortran pkg-config binutils libgtest-dev libbenchmark-dev python3-mpmath
-      liblapack-dev libblas-dev libslicot-dev valgrind clang libclang-rt-14-dev)
+      liblapack-dev libblas-dev libslicot-dev valgrind clang clang-format libclang-rt-14-dev)
 i386=(g++-multilib liblapack-dev:i386 libblas-dev:i386 libgfortran5:i386 libc6-dbg:i386)
 # The Octave flavour alone: its CMake build (which also builds the native library and the
 # stand-in host against the reference LAPACK/BLAS), Octave, mkoctfile and the control package.

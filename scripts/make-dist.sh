@@ -45,6 +45,10 @@ octave_version=$(cache_value "$octave_dir" CMAKE_PROJECT_VERSION)
 [ -z "$(cache_value "$i386_dir" NR_SANITIZE)" ] ||
   die "$i386_dir is a sanitizer build: its plug-ins record the sanitizer's run-time library"
 
+# The plug-ins: the names in plugins.txt (# starts a comment).
+plugins=$(sed -e 's/#.*//' "$source_dir/plugins.txt" | tr -s ' \t\n' '\n' | sed '/^$/d')
+[ -n "$plugins" ] || die "no plug-ins in $source_dir/plugins.txt"
+
 mexhost="$i386_dir/bin/mexhost"
 package="$octave_dir/octave/numroots-$version.tar.gz"
 octave_cli=$(cache_value "$octave_dir" NR_OCTAVE_CLI)
@@ -62,7 +66,7 @@ mkdir "$stage"
 trap 'rm -rf "$stage"' EXIT
 
 # --- the plug-ins, their debug information split off ----------------------------------------
-for plugin in numroots schurgate; do
+for plugin in $plugins; do
   file="$plugin.mexglx"
   [ -f "$i386_dir/plugins/$file" ] || die "no $i386_dir/plugins/$file"
   cp "$i386_dir/plugins/$file" "$stage/$file"
@@ -81,9 +85,13 @@ for plugin in numroots schurgate; do
 done
 
 # --- help texts: the Octave help files rendered as plain text, in comment lines -------------
-for plugin in numroots schurgate; do
+# help_dir NAME: the folder of NAME's help file, NAME/NAME.m or else octave/NAME.m.
+help_dir() {
+  if [ -f "$source_dir/$1/$1.m" ]; then echo "$source_dir/$1"; else echo "$source_dir/octave"; fi
+}
+for plugin in $plugins; do
   "$octave_cli" --no-gui --norc --no-history --eval "
-    addpath ('$source_dir/octave');
+    addpath ('$(help_dir "$plugin")');
     [text, status] = __makeinfo__ (get_help_text ('$plugin'), 'plain text');
     if (status != 0), exit (1); end
     text = regexprep (text, '\s+$', '');

@@ -38,7 +38,9 @@ const std::vector<DeflationCase> kDeflationCases = {
     {"small feedthrough kept (tol 1e-8)", 2, {0.001, 100, 100, -1}, 1e-8, 1, 0.001, 0, true},
     {"small feedthrough dropped (tol 0.5)", 2, {0.001, 100, 100, -1}, 0.5, 0, 1e4, 3, true},
     {"one shortcut step", 2, {0, 1, 1, -1}, 1e-9, 0, 1.0, 3, true},
-    {"tol 0 leaves the loop at once", 2, {0, 1, 1, -1}, 0.0, 0, 0.0, 0, true},
+    // An exactly zero d is negligible whatever tol is: tol 0 deflates it too.
+    {"tol 0: an exact zero d is still deflated", 2, {0, 1, 1, -1}, 0.0, 0, 1.0, 3, true},
+    {"tol 0: chain of exact zeros", 3, {0, 1, 0, 0, 0, 1, 1, 0, 0}, 0.0, 0, 1.0, 8, true},
     {"chain: reflector step, then shortcut", 3, {0, 1, 0, 0, 0, 1, 1, 0, 0}, 1e-9, 0, 1.0, 8,
      true},
     {"b zero, d zero: zero pivot", 3, {0, 1, 1, 0, -1, 0, 0, 0, -2}, 1e-9, 0, 0.0, 0, true},
@@ -107,16 +109,18 @@ TEST(DeflateSystem, ScalingBalancesTheBorder) {
     }
 }
 
-// A NaN tolerance fails the feedthrough test and the loop test alike: no zeros, gain 0.
-TEST(DeflateSystem, NaNToleranceGivesNoZerosAndGainZero) {
+// A NaN tolerance (the gateway refuses it; the phase still ends in a defined state) fails the
+// feedthrough test, so d is dropped, and afterwards only exact zeros are negligible, as with
+// tol 0: [1 1; 1 -1] deflates with the pivot 1 and ends with the gain c = 1.
+TEST(DeflateSystem, NaNToleranceDeflatesExactZerosOnly) {
     PhaseRun<double> re({1.0, 1.0, 1.0, -1.0}, kNaN);
     re.deflate();
     EXPECT_EQ(re.st.h, 0);
-    EXPECT_EQ(re.st.gain, cplx(0.0));
+    EXPECT_EQ(re.st.gain, cplx(1.0));
     PhaseRun<cplx> cx({1.0, 1.0, 1.0, -1.0}, kNaN);
     cx.deflate();
     EXPECT_EQ(cx.st.h, 0);
-    EXPECT_EQ(cx.st.gain, cplx(0.0));
+    EXPECT_EQ(cx.st.gain, cplx(1.0));
 }
 
 // The first norm measures A with 1.0 added, b and c as they are, before anything changes.

@@ -1,6 +1,6 @@
 // Helpers for the numroots tests and benchmarks (header-only): the two phases run on buffers
-// laid out the way the gateway lays them out, host arguments for in-process plug-in calls, and realisations of systems
-// whose zeros and gain are known.
+// laid out the way the gateway lays them out, host arguments for in-process plug-in calls, and
+// realisations of systems whose zeros and gain are known.
 #pragma once
 
 #include <algorithm>

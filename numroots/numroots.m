@@ -31,17 +31,42 @@
 ## of the system with the identity as descriptor.
 ##
 ## @item tol
-## the tolerance, a relative threshold between 0 and 1 (its first entry is
-## read) that decides when the feedthrough counts as zero.  d is negligible
-## when
+## the tolerance, a relative threshold between 0 and 1 that decides when the
+## feedthrough counts as zero: a real numeric scalar (double, single or
+## integer, not complex, not sparse).  Anything else is refused with "The tolerance must be a real
+## numeric scalar."; a value outside [0, 1], or NaN, with "Tolerances must be
+## values between 0 and 1."  d is negligible when
 ## @code{abs (d) <= tol * max (abs (b)) * max (abs (c)) / (max (abs (A(:))) + 1)}.
 ## A negligible d is taken as exactly zero; states are then removed one at a
 ## time, each one's leading coefficient going into the gain, while the
-## feedthrough of the remaining system stays below @code{tol * max (abs (c))}.
-## This finds the relative degree of a strictly proper system.  With
-## @var{tol} = 0 only an exact zero is negligible, and a strictly proper system
-## then yields @var{k} = 0 and no zeros; a small positive value such as 1e-8
-## suits most systems.
+## feedthrough of the remaining system is zero or below
+## @code{tol * max (abs (c))}.  This finds the relative degree of a strictly
+## proper system.
+##
+## Choosing @var{tol}: it is the size, relative to b and c, below which a
+## feedthrough or a Markov parameter c*A^k*b is taken for zero.  A value such
+## as 1e-8 suits most systems: well above the rounding errors of the
+## computation (about 1e-16 relative), well below the coefficients that
+## matter.  Larger values discard small but genuine feedthroughs (fewer zeros,
+## a different gain); values near rounding level keep feedthroughs that are
+## only rounding residue (spurious huge zeros, a tiny gain).
+##
+## @var{tol} = 0 means that only exact zeros are negligible: an exactly zero
+## feedthrough is always removed, whatever @var{tol} is, so a strictly proper
+## system given with exact zeros (such as @code{[0 1; 1 -1]}, 1/(s+1)) still
+## yields its gain and zeros, while a feedthrough that is zero only up to
+## rounding is kept.
+##
+## Rounding-level pivots: each state removed divides P(s) by a pivot, the
+## length of the current input column.  After the first step that column is
+## computed, and a pivot no larger than about 1e3 * eps * sqrt (n) * norm (A, "fro")
+## (summed over the steps so far) cannot be told from zero.  Such a pivot, like
+## an exactly zero one, means that the input does not reach the output: the
+## transfer function is zero, and the result is @var{k} = 0 with no zeros.
+## The rule compares the pivot with the system's own rounding errors, so it
+## does not depend on the scaling of A, b or c; a system that is controllable
+## only through couplings near 1e-12 of norm (A, "fro") or below is treated
+## as zero.
 ## @end table
 ##
 ## Results:
@@ -50,12 +75,20 @@
 ## @item z
 ## the h zeros (0 <= h <= n) as an h-by-1 column, in the order in which the
 ## eigenvalue solver returns them; @code{zeros (0, 1)} when there are none.
-## Real when all imaginary parts are zero.
+## Real when all imaginary parts are zero.  Zeros beyond the range of doubles
+## come back as Inf.
 ##
 ## @item k
 ## the gain, the leading coefficient of P(s); real when its imaginary part is
-## zero.  @var{k} = 0 means that the transfer function is zero, and @var{z} is
-## then empty.
+## zero.  @var{k} = 0 with no zeros means that the transfer function is zero
+## (an exactly zero input, output or feedthrough, or a rounding-level pivot as
+## above), unless its gain lies below the smallest subnormal number (below).  Data near the ends of the double range are scaled by powers of two
+## inside the computation, so the gain is returned whenever it is
+## representable.  A gain whose magnitude lies below the smallest subnormal
+## number (about 4.9e-324) cannot be represented: @var{k} is then 0 (or, just
+## above, a subnormal number with few significant digits), and the zeros are
+## returned all the same.  A gain beyond the largest double is returned as
+## Inf.
 ## @end table
 ##
 ## Example:

@@ -1,0 +1,268 @@
+// numroots at the numerical edges: exact zero feedthroughs at tol 0, transfer functions that
+// are zero only up to rounding, data near the ends of the double range. Each case has a known
+// answer; the results must be that answer, not merely well formed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "known_systems_table.hpp"
+#include "numroots_test_support.hpp"
+
+namespace {
+
+using nrtest::KnownSystem;
+using nrtest::PhaseRun;
+
+const double kInf = std::numeric_limits<double>::infinity();
+
+// Column-major data of a square matrix written row by row.
+std::vector<cplx> rows(int ld, const std::vector<double>& rowMajor) {
+    std::vector<cplx> m(rowMajor.size());
+    for (int i = 0; i < ld; ++i)
+        for (int j = 0; j < ld; ++j) m[i + j * ld] = rowMajor[i * ld + j];
+    return m;
+}
+
+struct EdgeCase {
+    std::string what;
+    int ld;
+    std::vector<double> m;  // row by row
+    double tol;
+    std::vector<double> zeros;  // real zeros, in any order
+    double gain;
+    double zeroBound;  // relative error allowed for each zero
+};
+
+// clang-format off
+const std::vector<EdgeCase> kEdgeCases = {
+    // An exactly zero d is negligible whatever tol is.
+    {"1/(s+1), tol 0", 2, {0, 1, 1, -1}, 0.0, {}, 1.0, 0},
+    {"1/s^2, tol 0", 3, {0, 1, 0, 0, 0, 1, 1, 0, 0}, 0.0, {}, 1.0, 0},
+    // c*(sI - A)^-1*b = 0: after the first step b is zero up to rounding.
+    {"zero transfer function", 4, {0, 1, 0, 0, 0, -1, 0, 0, 1, 0, -2, 0, 1, 0, 0, -2}, 1e-10, {},
+     0.0, 0},
+    // scale^2 would overflow
+    {"d = 1, A = 1.35e154", 2, {1, 0, 0, 1.35e154}, 0.0, {1.35e154}, 1.0, 4e-16},
+    {"d = b = c = 1, A = 1e200", 2, {1, 1, 1, 1e200}, 0.0, {1e200 - 1}, 1.0, 4e-16},
+    // normB*normC overflows. The zero comes from the generalized problem, whose small pencil
+    // entry |d|/|(d, c)| = 1.5e-10 is formed by cancellation: the same error as for the
+    // unscaled [1e100 1e55; 1e55 1].
+    {"d = 1e300, b = c = 1e155", 2, {1e300, 1e155, 1e155, 1}, 0.0, {1 - 1e10}, 1e300, 1e-6},
+    // tol*normB*normC overflows: a significant d must not be thrown away
+    {"d = 1e305, b = c = 1e155, tol 0.5", 2, {1e305, 1e155, 1e155, 1e10}, 0.5, {9999900000.0},
+     1e305, 1e-15},
+    // the gain 1e-400 is below the smallest subnormal: 0, and the zero is still returned
+    {"gain below the doubles", 3, {0, 1e-200, 0, 1e-200, 1, 0, 0, 0, 5}, 1e-3, {5.0}, 0.0, 0},
+    // the zero 1 - 1e900 lies beyond the doubles; the gain is exact
+    {"zero beyond the doubles", 2, {1e-300, 1e300, 1e300, 1}, 0.0, {-kInf}, 1e-300, 0},
+    // tiny but normal data: the border is not pushed into the subnormal range
+    {"d = 1e-300, A = 1e-300", 2, {1e-300, 0, 0, 1e-300}, 0.0, {1e-300}, 1e-300, 4e-16},
+    // the ordinary scale 1e450 overflows; its power of two keeps the border normal
+    {"d = b = c = 1e-300, A = 1e300", 2, {1e-300, 1e-300, 1e-300, 1e300}, 0.0, {1e300}, 1e-300,
+     4e-16},
+    {"1e-160*(s + 2)/(s + 1)", 2, {1e-160, 1e-80, 1e-80, -1}, 0.0, {-2.0}, 1e-160, 4e-16},
+};
+// clang-format on
+
+template <class T>
+void checkEdge(const EdgeCase& c) {
+    PhaseRun<T> r(nrtest::asPath<T>(rows(c.ld, c.m)), c.tol);
+    r.run();
+    ASSERT_EQ(r.zr.size(), c.zeros.size());
+    std::vector<bool> used(c.zeros.size(), false);
+    for (double want : c.zeros) {
+        bool found = false;
+        for (std::size_t i = 0; i < r.zr.size() && !found; ++i) {
+            if (used[i]) continue;
+            // an infinite zero: its imaginary part is whatever the division by 0 gives
+            const double err = std::fabs(r.zr[i] - want);
+            const bool close = std::isinf(want)
+                                   ? r.zr[i] == want
+                                   : r.zi[i] == 0.0 && err <= c.zeroBound * std::fabs(want);
+            if (close) used[i] = found = true;
+        }
+        EXPECT_TRUE(found) << "zero " << want << " not among the computed ones (first "
+                           << (r.zr.empty() ? 0.0 : r.zr[0]) << ")";
+    }
+    EXPECT_EQ(r.st.gain.imag(), 0.0);
+    EXPECT_LE(std::fabs(r.st.gain.real() - c.gain), 4e-16 * std::fabs(c.gain))
+        << r.st.gain.real();
+}
+
+TEST(EdgeValues, KnownAnswersOnBothPaths) {
+    for (const EdgeCase& c : kEdgeCases) {
+        SCOPED_TRACE(c.what);
+        {
+            SCOPED_TRACE("real path");
+            checkEdge<double>(c);
+        }
+        SCOPED_TRACE("complex path");
+        checkEdge<cplx>(c);
+    }
+}
+
+// ---- transfer functions that are zero, or nearly so, by structure ----------------------
+
+// [d c; b A] with A = Q^H*[A1 A12; 0 A2]*Q, b = Q^H*[b1; eps*b2], c = [0 c2]*Q, d = 0: the
+// states of A1 are unobservable, those of A2 reached only through eps*b2, so the transfer
+// function is eps*c2*(sI - A2)^-1*b2 (identically zero for eps = 0). (A2, b2, c2) realises
+// `part`, and A1 is a random matrix shifted by -3: for eps != 0 the zeros are part.zeros and
+// the n1 eigenvalues of A1 (decoupling zeros), the gain eps*part.gain.
+std::vector<cplx> hiddenPart(const KnownSystem& part, int n1, double eps, bool complexData,
+                             unsigned seed) {
+    const int n2 = static_cast<int>(part.poles.size());
+    const int n = n1 + n2;
+    const int ld = n + 1;
+    const std::vector<cplx> m2 = nrtest::realise(part, complexData, {}, seed);
+    const int ld2 = n2 + 1;
+    std::mt19937 rng(seed + 1000u);
+    std::normal_distribution<double> g;
+    auto entry = [&] { return cplx(g(rng), complexData ? g(rng) : 0.0); };
+
+    std::vector<cplx> A0(static_cast<std::size_t>(n) * n, 0.0), b0(n, 0.0), c0(n, 0.0);
+    for (int i = 0; i < n1; ++i) {
+        b0[i] = entry();
+        for (int j = 0; j < n; ++j) A0[i + j * n] = entry();  // A1 and A12
+        A0[i + i * n] -= 3.0;
+    }
+    for (int i = 0; i < n2; ++i) {
+        b0[n1 + i] = eps * m2[1 + i];
+        c0[n1 + i] = m2[(1 + i) * ld2];
+        for (int j = 0; j < n2; ++j) A0[(n1 + i) + (n1 + j) * n] = m2[(1 + i) + (1 + j) * ld2];
+    }
+    const std::vector<cplx> Q = nrtest::randomUnitary(n, complexData, rng);
+    auto q = [&](int i, int j) { return Q[i + j * n]; };
+    std::vector<cplx> M(static_cast<std::size_t>(ld) * ld, 0.0);
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < n; ++k) {
+            M[1 + i] += std::conj(q(k, i)) * b0[k];
+            M[(1 + i) * ld] += c0[k] * q(k, i);
+        }
+        for (int j = 0; j < n; ++j) {
+            cplx s = 0.0;
+            for (int k = 0; k < n; ++k)
+                for (int l = 0; l < n; ++l) s += std::conj(q(k, i)) * A0[k + l * n] * q(l, j);
+            M[(1 + i) + (1 + j) * ld] = s;
+        }
+    }
+    return M;
+}
+
+// Parts that the hidden states surround: relative degree 1 and 2, real and complex zeros.
+const std::vector<KnownSystem> kParts = {
+    {{-1.0}, {-2.0, -3.0}, 2.0},
+    {{-0.5, -4.0}, {-1.0, -2.0, -3.0}, -1.5},
+    {{1.0}, {-1.0, -2.0, -5.0}, 3.0},
+    {{-1.0 + cplx(0, 2), -1.0 - cplx(0, 2)}, {-1.0, -3.0, -4.0}, 0.5},
+};
+
+template <class T>
+void checkStructurallyZero(bool complexData, double tol) {
+    int count = 0;
+    for (const KnownSystem& part : kParts)
+        for (int n1 = 1; n1 <= 5; ++n1)
+            for (unsigned seed = 1; seed <= 6; ++seed) {
+                SCOPED_TRACE("n1 " + std::to_string(n1) + ", seed " + std::to_string(seed));
+                PhaseRun<T> r(nrtest::asPath<T>(hiddenPart(part, n1, 0.0, complexData, seed)),
+                              tol);
+                r.run();
+                EXPECT_EQ(r.st.h, 0);
+                EXPECT_EQ(r.st.gain, cplx(0.0));
+                ++count;
+            }
+    EXPECT_EQ(count, 120);
+}
+
+TEST(EdgeValues, StructurallyZeroTransferFunctionsGiveGainZero) {
+    for (double tol : {1e-10, 1e-6, 0.5}) {
+        SCOPED_TRACE(tol);
+        checkStructurallyZero<double>(false, tol);
+        checkStructurallyZero<cplx>(true, tol);
+    }
+}
+
+// The same systems with the hidden part reached weakly but truly (eps from 1e-6 down to
+// 1e-10): all n1 + (zeros of the part) zeros come back, the part's among them, and the gain
+// eps*part.gain, so the rounding-level rule has not fired.
+template <class T>
+void checkWeaklyControllable(bool complexData, double eps, double zeroBound) {
+    for (const KnownSystem& part : kParts)
+        for (int n1 : {1, 3, 5})
+            for (unsigned seed = 1; seed <= 3; ++seed) {
+                SCOPED_TRACE("n1 " + std::to_string(n1) + ", seed " + std::to_string(seed));
+                PhaseRun<T> r(nrtest::asPath<T>(hiddenPart(part, n1, eps, complexData, seed)),
+                              1e-14);
+                r.run();
+                // the part's zeros among them, each matched to the nearest computed one
+                ASSERT_EQ(r.zr.size(), part.zeros.size() + static_cast<std::size_t>(n1));
+                for (const cplx& z : part.zeros) {
+                    double nearest = kInf;
+                    for (const cplx& w : r.zeroList()) nearest = std::min(nearest, std::abs(w - z));
+                    EXPECT_LE(nearest, zeroBound * (1.0 + std::abs(z))) << z;
+                }
+                // the gain's error, about 1e-15 absolute, relative to eps
+                EXPECT_LE(std::abs(r.st.gain - eps * part.gain),
+                          std::max(1e-6, 1e-14 / eps) * std::abs(eps * part.gain));
+            }
+}
+
+TEST(EdgeValues, WeaklyControllableSystemsKeepTheirZeros) {
+    for (double eps : {1e-6, 1e-8, 1e-10}) {
+        SCOPED_TRACE(eps);
+        // the zeros carry errors of up to about 1e-15/eps, times their condition
+        const double bound = 1e-11 / eps;
+        checkWeaklyControllable<double>(false, eps, bound);
+        checkWeaklyControllable<cplx>(true, eps, bound);
+    }
+}
+
+// ---- scale invariance: the known systems, slow and scaled by powers of two -------------
+
+// A := alpha*A, b := alpha*beta*b, c := beta*c, d := beta^2*d turns G(s) into
+// beta^2*G(s/alpha): the zeros scale by alpha, the gain by beta^2*alpha^(relative degree).
+// Slow systems (alpha = 2^-20, |A| ~ 1e-6) and borders scaled by up to 2^+-500 (d by up to
+// 2^+-1000). b and c keep their balance: the generalized problem loses accuracy when they
+// lose it (the reflector's cancellation grows with |c|/|d|), also in the normal range.
+TEST(EdgeValues, KnownSystemsScaledKeepTheirZeros) {
+    struct Scaling {
+        int a, b;  // exponents of two of alpha and beta
+    };
+    const std::vector<Scaling> kScalings = {{-20, 0},   {0, 330},   {0, -330},  {-20, 300},
+                                            {20, -300}, {0, 500},   {0, -500},  {-20, -500},
+                                            {0, 170},   {-20, 170}, {0, -170}};
+    int runs = 0;
+    for (const nrtest::KnownCase& c : nrtest::kKnownCases) {
+        if (!c.scaleExp.empty()) continue;
+        const int n = static_cast<int>(c.sys.poles.size());
+        const int degree = n - static_cast<int>(c.sys.zeros.size());
+        for (const Scaling& s : kScalings) {
+            SCOPED_TRACE(c.what + ", 2^" + std::to_string(s.a) + " 2^" + std::to_string(s.b));
+            std::vector<cplx> m = nrtest::systemMatrix(c, 3u);
+            const int ld = n + 1;
+            const double alpha = std::ldexp(1.0, s.a);
+            for (int i = 1; i < ld; ++i) {
+                m[i] *= std::ldexp(alpha, s.b);
+                m[static_cast<std::size_t>(i) * ld] *= std::ldexp(1.0, s.b);
+                for (int j = 1; j < ld; ++j) m[i + static_cast<std::size_t>(j) * ld] *= alpha;
+            }
+            m[0] *= std::ldexp(1.0, 2 * s.b);
+            const cplx gain = c.sys.gain * std::ldexp(1.0, 2 * s.b) * std::pow(alpha, degree);
+            PhaseRun<cplx> r(m, nrtest::kKnownTol);
+            r.run();
+            ASSERT_EQ(r.zr.size(), c.sys.zeros.size());
+            std::vector<cplx> unscaled = r.zeroList();
+            for (cplx& z : unscaled) z /= alpha;
+            EXPECT_LE(nrtest::worstZeroError(unscaled, c.sys.zeros), nrtest::kZeroBound);
+            EXPECT_LE(std::abs(r.st.gain - gain), nrtest::kGainBound * std::abs(gain));
+            ++runs;
+        }
+    }
+    EXPECT_GE(runs, 100);
+}
+
+}  // namespace
