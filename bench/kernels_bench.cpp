@@ -36,8 +36,8 @@ Matrix<cplx> product(const Matrix<cplx>& a, const Matrix<cplx>& b, const char* t
     const bool t = transa[0] != 'N';
     const int m = t ? a.cols : a.rows, k = t ? a.rows : a.cols, n = b.cols;
     Matrix<cplx> c(m, n);
-    zgemm_(transa, "N", &m, &n, &k, &kCOne, a.data(), &a.rows, b.data(), &b.rows, &kCZero,
-           c.data(), &m, 1, 1);
+    zgemm_(transa, "N", &m, &n, &k, &kCOne, a.data(), &a.rows, b.data(), &b.rows, &kCZero, c.data(),
+           &m, 1, 1);
     return c;
 }
 
@@ -45,8 +45,8 @@ Matrix<double> product(const Matrix<double>& a, const Matrix<double>& b) {
     const int m = a.rows, k = a.cols, n = b.cols;
     const double one = 1.0, zero = 0.0;
     Matrix<double> c(m, n);
-    dgemm_("N", "N", &m, &n, &k, &one, a.data(), &a.rows, b.data(), &b.rows, &zero, c.data(), &m,
-           1, 1);
+    dgemm_("N", "N", &m, &n, &k, &one, a.data(), &a.rows, b.data(), &b.rows, &zero, c.data(), &m, 1,
+           1);
     return c;
 }
 
@@ -67,10 +67,10 @@ double frobenius2(const cplx* x, std::size_t count) {
 
 struct LyapunovCase {
     int n = 0, m = 0;
-    Matrix<double> a, b;   // A and B
-    Matrix<cplx> t, bz;    // complex Schur form and B*Z (for ours)
-    Matrix<double> s, q;   // real Schur form and its vectors (for SLICOT)
-    Matrix<double> bq;     // B*Q
+    Matrix<double> a, b;  // A and B
+    Matrix<cplx> t, bz;   // complex Schur form and B*Z (for ours)
+    Matrix<double> s, q;  // real Schur form and its vectors (for SLICOT)
+    Matrix<double> bq;    // B*Q
 };
 
 // The case of the given kind and order, with the complex Schur form (ours) or the real one
@@ -151,8 +151,9 @@ void benchLyapunovSb03od(benchmark::State& state, bool discrete) {
     if (info != 0) state.SkipWithError("SB03OD info nonzero");
     double t = 0.0;
     for (int j = 0; j < n; ++j)
-        for (int i = 0; i <= j; ++i) t += b[i + static_cast<std::size_t>(j) * ldb] *
-                                          b[i + static_cast<std::size_t>(j) * ldb];
+        for (int i = 0; i <= j; ++i)
+            t +=
+                b[i + static_cast<std::size_t>(j) * ldb] * b[i + static_cast<std::size_t>(j) * ldb];
     state.counters["trace"] = t / (scale * scale);
 }
 
@@ -275,8 +276,7 @@ void congruenceByProducts(const CongruenceCase& c, Matrix<cplx>& w, Matrix<cplx>
     const int n = c.n, m = c.m;
     zgemm_("N", "N", &n, &m, &n, &kCOne, c.hfull.data(), &n, c.x.data(), &n, &kCZero, w.data(), &n,
            1, 1);
-    zgemm_("C", "N", &m, &m, &n, &kCOne, c.x.data(), &n, w.data(), &n, &kCZero, r.data(), &m, 1,
-           1);
+    zgemm_("C", "N", &m, &m, &n, &kCOne, c.x.data(), &n, w.data(), &n, &kCZero, r.data(), &m, 1, 1);
 }
 
 CongruenceCase& congruenceCase(int n) {
@@ -345,22 +345,25 @@ int main(int argc, char** argv) {
             const std::string op = discrete ? "kernel/lyap-disc/" : "kernel/lyap-cont/";
 #ifdef NR_BENCH_HAVE_SLICOT
             configure(benchmark::RegisterBenchmark((op + "sb03od").c_str(), benchLyapunovSb03od,
-                                                   discrete), n);
+                                                   discrete),
+                      n);
             configure(benchmark::RegisterBenchmark((op + "sb03ou").c_str(), benchLyapunovSb03ou,
-                                                   discrete), n);
+                                                   discrete),
+                      n);
 #endif
-            configure(benchmark::RegisterBenchmark((op + "ours").c_str(), benchLyapunovOurs,
-                                                   discrete), n);
+            configure(
+                benchmark::RegisterBenchmark((op + "ours").c_str(), benchLyapunovOurs, discrete),
+                n);
         }
         configure(benchmark::RegisterBenchmark("kernel/congruence/zgemm2", benchCongruenceGemm), n);
         configure(benchmark::RegisterBenchmark("kernel/congruence/ours", benchCongruenceOurs), n);
     }
     for (int n : {200, 500}) {
         configure(benchmark::RegisterBenchmark("kernel/sylvester/ours", benchSylvesterOurs), n);
-        configure(benchmark::RegisterBenchmark("kernel/sylvester/ztrsyl", benchSylvesterTrsyl,
-                                               false), n);
-        configure(benchmark::RegisterBenchmark("kernel/sylvester/ztrsyl3", benchSylvesterTrsyl,
-                                               true), n);
+        configure(
+            benchmark::RegisterBenchmark("kernel/sylvester/ztrsyl", benchSylvesterTrsyl, false), n);
+        configure(
+            benchmark::RegisterBenchmark("kernel/sylvester/ztrsyl3", benchSylvesterTrsyl, true), n);
     }
     benchmark::AddCustomContext("lapack", NR_BENCH_LAPACK);
     benchmark::RunSpecifiedBenchmarks();

@@ -149,8 +149,8 @@ struct Case {
     std::vector<T> m;
     int h = 0;
     bool generalized = false;
-    std::vector<T> a, e;              // the matrix A - b*c/d, or the pencil (A', E2)
-    std::vector<T> aw, ew;            // their work copies
+    std::vector<T> a, e;    // the matrix A - b*c/d, or the pencil (A', E2)
+    std::vector<T> aw, ew;  // their work copies
     std::vector<T> alpha, alphai, beta, work;
     std::vector<double> rwork;
     int lworkGeev = 1, lworkGgev = 1, lworkGegv = 1, lworkGgev3 = 1;
@@ -255,20 +255,17 @@ void queryWorkspace(Case<T>& cs) {
         dgeev_("N", "N", &h, cs.aw.data(), &h, cs.alpha.data(), cs.alphai.data(), nullptr, &kOne,
                nullptr, &kOne, &w, &query, &info, 1, 1);
         cs.lworkGeev = length(w);
-        dggev_("N", "N", &h, cs.aw.data(), &h, cs.ew.data(), &h, cs.alpha.data(),
-               cs.alphai.data(), cs.beta.data(), nullptr, &kOne, nullptr, &kOne, &w, &query,
-               &info, 1, 1);
+        dggev_("N", "N", &h, cs.aw.data(), &h, cs.ew.data(), &h, cs.alpha.data(), cs.alphai.data(),
+               cs.beta.data(), nullptr, &kOne, nullptr, &kOne, &w, &query, &info, 1, 1);
         cs.lworkGgev = length(w);
 #ifdef NR_BENCH_HAVE_GEGV
-        dgegv_("N", "N", &h, cs.aw.data(), &h, cs.ew.data(), &h, cs.alpha.data(),
-               cs.alphai.data(), cs.beta.data(), nullptr, &kOne, nullptr, &kOne, &w, &query,
-               &info, 1, 1);
+        dgegv_("N", "N", &h, cs.aw.data(), &h, cs.ew.data(), &h, cs.alpha.data(), cs.alphai.data(),
+               cs.beta.data(), nullptr, &kOne, nullptr, &kOne, &w, &query, &info, 1, 1);
         cs.lworkGegv = length(w);
 #endif
 #ifdef NR_BENCH_HAVE_GGEV3
-        dggev3_("N", "N", &h, cs.aw.data(), &h, cs.ew.data(), &h, cs.alpha.data(),
-                cs.alphai.data(), cs.beta.data(), nullptr, &kOne, nullptr, &kOne, &w, &query,
-                &info, 1, 1);
+        dggev3_("N", "N", &h, cs.aw.data(), &h, cs.ew.data(), &h, cs.alpha.data(), cs.alphai.data(),
+                cs.beta.data(), nullptr, &kOne, nullptr, &kOne, &w, &query, &info, 1, 1);
         cs.lworkGgev3 = length(w);
 #endif
     }
@@ -561,30 +558,37 @@ void registerAll(const std::vector<int>& sizes, bool diagnostics, int gegvMax, i
     for (int n : sizes) {
         for (Kind kind : {Kind::Standard, Kind::Generalized, Kind::RelDeg1, Kind::RelDegHigh}) {
             const std::string tail = std::string(path) + "/" + kindName(kind);
-            configure(benchmark::RegisterBenchmark(("pair/" + tail).c_str(), benchPair<T>, kind),
-                      n)->UseManualTime();
+            configure(benchmark::RegisterBenchmark(("pair/" + tail).c_str(), benchPair<T>, kind), n)
+                ->UseManualTime();
 #ifdef NR_BENCH_HAVE_GEGV
             if (kind == Kind::Generalized && n >= 100 && n <= gegvMax)
                 configure(benchmark::RegisterBenchmark(("limit-gegv/" + tail).c_str(),
                                                        benchLimitDriver<T>, kind, Driver::Gegv),
-                          n)->UseRealTime();
+                          n)
+                    ->UseRealTime();
 #endif
 #ifdef NR_BENCH_HAVE_GGEV3
             if (kind == Kind::Generalized && n >= 100 && n <= ggev3Max)
                 configure(benchmark::RegisterBenchmark(("limit-ggev3/" + tail).c_str(),
                                                        benchLimitDriver<T>, kind, Driver::Ggev3),
-                          n)->UseRealTime();
+                          n)
+                    ->UseRealTime();
 #endif
             if (diagnostics && kind == Kind::Standard && n >= 100 && n <= 300)
                 configure(benchmark::RegisterBenchmark(("limit-window/" + tail).c_str(),
-                                                       benchLimitWindow<T>, kind), n)
+                                                       benchLimitWindow<T>, kind),
+                          n)
                     ->UseRealTime();
             if (diagnostics && n <= 100)
                 configure(benchmark::RegisterBenchmark(("phases/" + tail).c_str(), benchPhases<T>,
-                                                       kind, false), n)->UseManualTime();
+                                                       kind, false),
+                          n)
+                    ->UseManualTime();
             if (kind == Kind::RelDeg1 || kind == Kind::RelDegHigh)
                 configure(benchmark::RegisterBenchmark(("deflate/" + tail).c_str(), benchPhases<T>,
-                                                       kind, true), n)->UseManualTime();
+                                                       kind, true),
+                          n)
+                    ->UseManualTime();
         }
     }
 }
@@ -730,9 +734,10 @@ void layoutExperiment(int n, int rounds, int only) {
     };
     const std::size_t ref = seconds[2].empty() ? static_cast<std::size_t>(only) : 2;
     const double base = median(seconds[ref]), cpuBase = median(cpuSeconds[ref]);
-    std::printf("| %s, n = %d, %d rounds | median | fastest | median / xGEGV ld = n | "
-                "processor time, median | its ratio |\n",
-                kComplex<T> ? "complex" : "real", n, rounds);
+    std::printf(
+        "| %s, n = %d, %d rounds | median | fastest | median / xGEGV ld = n | "
+        "processor time, median | its ratio |\n",
+        kComplex<T> ? "complex" : "real", n, rounds);
     std::printf("|---|---|---|---|---|---|\n");
     for (std::size_t v = 0; v < variants.size(); ++v) {
         if (seconds[v].empty()) continue;
