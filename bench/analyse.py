@@ -571,11 +571,11 @@ def plot_ratio(results, datadir, out, gnuplot):
             else:
                 setup_key = "unset key\n"
             if row == "all":
-                setup = ("set logscale y\nset yrange [0.9:8]\nset xrange [1.6:1300]\n"
-                         "set ytics (1, 1.05, 1.25, 1.5, 2, 3, 5)\n"
+                setup = ("set logscale y\nset yrange [0.75:8]\nset xrange [1.6:1300]\n"
+                         "set ytics (0.8, 1, 1.05, 1.25, 1.5, 2, 3, 5)\n"
                          "set title '%s data, all orders'\n" % path)
             else:
-                setup = ("unset logscale y\nset yrange [0.85:1.35]\nset xrange [15:1300]\n"
+                setup = ("unset logscale y\nset yrange [0.8:1.35]\nset xrange [15:1300]\n"
                          "set ytics 0.05\nset title '%s data, n >= 20, magnified "
                          "(relative degree n/2 lies above)'\n" % path)
             panels.append(setup + setup_key + "plot " + ", \\\n  ".join(curves) + "\n")
