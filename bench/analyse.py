@@ -141,6 +141,16 @@ def fmt_time(s):
     return "%.3g µs" % (s * 1e6)
 
 
+def fmt_record(rec):
+    """The time of a benchmark record, its failure ("crashed (SIGSEGV)"), or a dash."""
+    if not rec:
+        return "–"
+    if rec["error"]:
+        return rec["error"] if rec["error"].startswith(("crashed", "timed out", "exited")) \
+            else "–"
+    return fmt_time(rec["seconds"])
+
+
 def fmt_ratio(r):
     if r is None or not math.isfinite(r):
         return "–"
@@ -185,21 +195,28 @@ def block_numroots(results, flavour_list):
         ctx = bench["__context__"]
         sizes = sorted({k[3] for k in bench if k != "__context__" and k[0] == "pair"})
         lines.append("#### %s\n" % FLAVOUR_TITLES.get(flavour, flavour))
-        lines.append("Load average when the run started: %s.\n" %
-                     ", ".join("%.2f" % x for x in ctx.get("load_avg", [])))
+        load = "Load average when the run started: %s" % ", ".join(
+            "%.2f" % x for x in ctx.get("load_avg", []))
+        if ctx.get("load_avg_1min_range"):
+            load += "; one-minute load at the start of its %d benchmark processes: %.1f to %.1f" \
+                % (ctx.get("isolated_runs", 0), ctx["load_avg_1min_range"][0],
+                   ctx["load_avg_1min_range"][1])
+        lines.append(load + ".\n")
         header = ["path", "case"] + ["n = %d" % n for n in sizes] + ["exponent numroots",
                                                                       "exponent limit"]
         rows = []
         for path in PATHS:
             for kind in KINDS:
                 s = pair_series(bench, path, kind)
-                if not s:
+                if not s and not any(k[:3] == ("pair", path, kind) for k in bench
+                                     if k != "__context__"):
                     continue
                 by_n = {n: (tn, tl, r, rec) for n, tn, tl, r, rec in s}
                 cells = []
                 for n in sizes:
                     if n not in by_n:
-                        cells.append("–")
+                        failed = bench.get(("pair", path, kind, n))
+                        cells.append(failed["error"] if failed and failed["error"] else "–")
                         continue
                     tn, tl, r, rec = by_n[n]
                     mark = " (G)" if rec.get("generalized") else ""
@@ -241,8 +258,7 @@ def block_diagnostics(results):
                 cells = [path, KIND_TITLES[kind], n, fmt_time(pair.get("numroots_ms", 0) * 1e-3),
                          fmt_time(pair.get("limit_ms", 0) * 1e-3)]
                 for what in ("deflate", "limit-gegv", "limit-ggev3", "phases", "limit-window"):
-                    rec = bench.get((what, path, kind, n))
-                    cells.append(fmt_time(rec["seconds"]) if rec and not rec["error"] else "–")
+                    cells.append(fmt_record(bench.get((what, path, kind, n))))
                 cells.append("%g" % pair.get("h", float("nan")))
                 cells.append("%.2g" % pair.get("agreement", float("nan")))
                 rows.append(cells)
@@ -272,8 +288,7 @@ def block_drivers(results):
                          fmt_time(pair.get("numroots_ms", 0) * 1e-3),
                          fmt_time(pair.get("limit_ms", 0) * 1e-3)]
                 for what in ("limit-gegv", "limit-ggev3"):
-                    rec = bench.get((what, path, "generalized", n))
-                    cells.append(fmt_time(rec["seconds"]) if rec and not rec["error"] else "–")
+                    cells.append(fmt_record(bench.get((what, path, "generalized", n))))
                 rows.append(cells)
     return table(["LAPACK/BLAS", "path", "n", "numroots (xGEGV)", "limit (xGGEV)",
                   "xGEGV alone", "xGGEV3 alone"], rows)
@@ -343,13 +358,38 @@ def block_octave(rows_csv):
     return text, goals
 
 
+KERNEL_OPS = [
+    ("lyap-cont", "continuous Lyapunov factor", ["sb03od", "sb03ou"]),
+    ("lyap-disc", "discrete Lyapunov factor", ["sb03od", "sb03ou"]),
+    ("sylvester", "triangular Sylvester", ["ztrsyl", "ztrsyl3"]),
+    ("congruence", "Hermitian congruence", ["zgemm2"]),
+]
+
+
+def kernel_series(bench, op, peer):
+    """[(n, ours / peer)] of one kernel against one peer, where both ran."""
+    out = []
+    for key, rec in bench.items():
+        if key == "__context__" or key[:3] != ("kernel", op, "ours") or rec["error"]:
+            continue
+        p = bench.get(("kernel", op, peer, key[3]))
+        if p and not p["error"] and p["seconds"] > 0:
+            out.append((key[3], rec["seconds"] / p["seconds"]))
+    return sorted(out)
+
+
+def kernel_check(bench, op, n, ours):
+    """The accuracy check of one kernel run: the relative difference of trace(X) from
+    SB03OD's (Lyapunov), or of R from the two products (congruence)."""
+    if "rel_diff" in ours:
+        return ours["rel_diff"]
+    peer = bench.get(("kernel", op, "sb03od", n))
+    if "trace" in ours and peer and not peer["error"] and peer.get("trace"):
+        return abs(ours["trace"] - peer["trace"]) / abs(peer["trace"])
+    return None
+
+
 def block_kernels(results, flavour_list):
-    ops = [
-        ("lyap-cont", "continuous Lyapunov factor", ["sb03od", "sb03ou"]),
-        ("lyap-disc", "discrete Lyapunov factor", ["sb03od", "sb03ou"]),
-        ("sylvester", "triangular Sylvester", ["ztrsyl", "ztrsyl3"]),
-        ("congruence", "Hermitian congruence", ["zgemm2"]),
-    ]
     lines = []
     for flavour in flavour_list:
         bench = results.get("kernels-" + flavour)
@@ -357,23 +397,21 @@ def block_kernels(results, flavour_list):
             continue
         lines.append("#### %s\n" % FLAVOUR_TITLES.get(flavour, flavour))
         rows = []
-        for op, title, peers in ops:
+        for op, title, peers in KERNEL_OPS:
             sizes = sorted({k[3] for k in bench if k != "__context__" and k[1] == op})
             for n in sizes:
                 ours = bench.get(("kernel", op, "ours", n))
                 if not ours:
                     continue
-                cells = [title, n, fmt_time(ours["seconds"])]
+                cells = [title, n, fmt_record(ours)]
                 for p in peers:
                     rec = bench.get(("kernel", op, p, n))
-                    if rec and not rec["error"]:
-                        cells += ["%s: %s" % (p, fmt_time(rec["seconds"])),
-                                  fmt_ratio(ours["seconds"] / rec["seconds"])]
-                    else:
-                        cells += ["%s: –" % p, "–"]
+                    ok = rec and not rec["error"] and not ours["error"]
+                    cells += ["%s: %s" % (p, fmt_record(rec)),
+                              fmt_ratio(ours["seconds"] / rec["seconds"]) if ok else "–"]
                 while len(cells) < 7:
                     cells += ["", ""]
-                check = ours.get("trace_rel_diff", ours.get("rel_diff"))
+                check = None if ours["error"] else kernel_check(bench, op, n, ours)
                 cells.append("%.1e" % check if check is not None else "")
                 rows.append(cells)
         lines.append(table(["kernel", "n", "ours", "peer 1", "ours / peer 1", "peer 2",
@@ -454,6 +492,7 @@ def object_group(obj):
 def short_function(name):
     """The bare function name of a callgrind "file:function(args)" entry."""
     fn = name.split(":", 1)[1] if ":" in name and not name.startswith(":") else name
+    fn = fn.replace("(anonymous namespace)::", "")
     depth, out = 0, []
     for ch in fn:  # cut at the first parenthesis outside template brackets
         if ch == "<":
@@ -463,8 +502,8 @@ def short_function(name):
         elif ch == "(" and depth <= 0:
             break
         out.append(ch)
-    fn = "".join(out).strip()
-    fn = re.sub(r"<.*>", "<>", fn)
+    fn = re.sub(r"<.*>", "<>", "".join(out).strip())
+    fn = fn.split()[-1] if fn.split() else fn  # drop a return type ("void f<>")
     return "`" + fn.split("@")[0] + "`"
 
 
@@ -472,72 +511,175 @@ def short_function(name):
 # Plots
 
 
+CASE_COLOURS = {"standard": "#1f77b4", "generalized": "#d62728", "reldeg1": "#2ca02c",
+                "reldeghigh": "#9467bd"}
+# line style of each LAPACK/BLAS: dash type, point type, line width
+FLAVOUR_STYLES = {"reference": (1, 7, 2.0), "openblas-serial": (2, 6, 1.5),
+                  "openblas-pthread": (3, 4, 1.0)}
+FLAVOUR_SHORT = {"reference": "reference BLAS", "openblas-serial": "OpenBLAS serial",
+                 "openblas-pthread": "OpenBLAS threads"}
+GOAL_BAND = "'+' u 1:(1.0):(%.2f) w filledcurves fc rgb '#b8e0b8' fs solid 0.6 noborder" % \
+    RATIO_GOAL
+
+
+def write_data(datadir, name, points):
+    fn = os.path.join(datadir, name + ".dat")
+    with open(fn, "w") as f:
+        for pt in points:
+            f.write(" ".join("%.9g" % v for v in pt) + "\n")
+    return fn
+
+
+def style_legend(flavours):
+    """Dummy black curves that explain the dash types of the LAPACK/BLAS builds."""
+    out = []
+    for fl in flavours:
+        dt, pt, lw = FLAVOUR_STYLES[fl]
+        out.append("NaN w lp dt %d pt %d lw %g lc rgb 'black' t '%s'" %
+                   (dt, pt, lw, FLAVOUR_SHORT[fl]))
+    return out
+
+
+def plot_ratio(results, datadir, out, gnuplot):
+    """numroots / limit against n: real and complex side by side, all orders on a log scale
+    above, the goal region (n >= 20, ratios near 1) magnified below; the reference and the
+    serial OpenBLAS builds."""
+    # the threaded OpenBLAS is left to the tables: its ratios swing with the machine's load
+    flavours = [f for f in ("reference", "openblas-serial") if results.get(f)]
+    if not flavours:
+        return None
+    panels = []
+    for row in ("all", "zoom"):
+        for path in PATHS:
+            curves = ["%s t 'goal %.2f to %.2f'" % (GOAL_BAND, 1.0, RATIO_GOAL)
+                      if row == "all" and path == "real" else GOAL_BAND + " notitle"]
+            for fl in flavours:
+                dt, pt, lw = FLAVOUR_STYLES[fl]
+                for kind in KINDS:
+                    pts = [(n, r) for n, _, _, r, _ in pair_series(results[fl], path, kind)
+                           if math.isfinite(r)]
+                    if not pts:
+                        continue
+                    fn = write_data(datadir, "ratio-%s-%s-%s" % (fl, path, kind), pts)
+                    title = "t '%s'" % KIND_TITLES[kind] if (
+                        row == "all" and path == "real" and fl == flavours[0]) else "notitle"
+                    curves.append("'%s' u 1:2 w lp dt %d pt %d lw %g ps 0.8 lc rgb '%s' %s" %
+                                  (fn, dt, pt, lw, CASE_COLOURS[kind], title))
+            if row == "all" and path == "real":
+                curves += style_legend(flavours)
+                setup_key = "set key top right font 'sans,8' box opaque\n"
+            else:
+                setup_key = "unset key\n"
+            if row == "all":
+                setup = ("set logscale y\nset yrange [0.75:8]\nset xrange [1.6:1300]\n"
+                         "set ytics (0.8, 1, 1.05, 1.25, 1.5, 2, 3, 5)\n"
+                         "set title '%s data, all orders'\n" % path)
+            else:
+                setup = ("unset logscale y\nset yrange [0.8:1.35]\nset xrange [15:1300]\n"
+                         "set ytics 0.05\nset title '%s data, n >= 20, magnified "
+                         "(relative degree n/2 lies above)'\n" % path)
+            panels.append(setup + setup_key + "plot " + ", \\\n  ".join(curves) + "\n")
+    script = ("set terminal pngcairo size 1400,1000 font 'sans,10'\nset output '%s'\n"
+              "set samples 200\nset logscale x\nset xtics (2, 5, 20, 100, 300, 1000)\n"
+              "set xlabel 'n (states)'\nset ylabel 'numroots time / limit time'\n"
+              "set grid\n"
+              "set multiplot layout 2,2 title 'numroots against its eigenvalue limit "
+              "(median of the per-call ratios)'\n%sunset multiplot\n" % (out, "".join(panels)))
+    run_gnuplot(gnuplot, script)
+    return out
+
+
+def plot_kernels(results, datadir, out, gnuplot):
+    """ours / peer against n, one panel per kernel, one curve per peer and LAPACK/BLAS."""
+    flavours = [f for f in FLAVOURS if results.get("kernels-" + f)]
+    if not flavours:
+        return None
+    peer_colours = ["#1f77b4", "#ff7f0e"]
+    panels = []
+    for op, title, peers in KERNEL_OPS:
+        curves = ["1 w l lc rgb 'black' dt 4 notitle"]
+        crashed = {}  # (peer, flavour): [n]
+        for fl in flavours:
+            bench = results["kernels-" + fl]
+            dt, pt, lw = FLAVOUR_STYLES[fl]
+            for i, peer in enumerate(peers):
+                pts = kernel_series(bench, op, peer)
+                for key, rec in bench.items():
+                    if key != "__context__" and key[:3] == ("kernel", op, peer) and \
+                            rec["error"] and rec["error"].startswith("crashed"):
+                        crashed.setdefault((peer, FLAVOUR_SHORT[fl]), []).append(key[3])
+                if not pts:
+                    continue
+                fn = write_data(datadir, "kern-%s-%s-%s" % (fl, op, peer), pts)
+                t = "t 'ours / %s'" % peer if fl == flavours[0] else "notitle"
+                curves.append("'%s' u 1:2 w lp dt %d pt %d lw %g lc rgb '%s' %s" %
+                              (fn, dt, pt, lw, peer_colours[i], t))
+        curves += style_legend(flavours)
+        label = ""
+        if crashed:
+            text = "\\n".join("%s, n = %s, %s" % (peer, ", ".join(str(n) for n in sorted(ns)), fl)
+                               for (peer, fl), ns in sorted(crashed.items()))
+            label = "set label 1 \"crashed, not plotted:\\n%s\" at graph 0.02, graph 0.25 " \
+                    "font 'sans,8'\n" % text
+        panels.append("unset label 1\n%sset title '%s'\nplot %s\n" %
+                      (label, title, ", \\\n  ".join(curves)))
+    script = ("set terminal pngcairo size 1400,1000 font 'sans,10'\nset output '%s'\n"
+              "set logscale xy\nset xrange [40:640]\nset xtics (50, 200, 500)\n"
+              "set yrange [0.25:6]\nset ytics (0.25, 0.5, 0.75, 1, 1.5, 2, 3, 5)\n"
+              "set xlabel 'n'\nset ylabel 'our time / peer time'\nset grid\n"
+              "set key top left font 'sans,8' box opaque\n"
+              "set multiplot layout 2,2 title 'Kernels against their peers (below 1: ours is "
+              "faster)'\n%sunset multiplot\n" % (out, "".join(panels)))
+    run_gnuplot(gnuplot, script)
+    return out
+
+
+def plot_octave(octave_rows, datadir, out, gnuplot):
+    """In Octave: numroots / zero(ss) (real systems) and numroots / eig(A) against n."""
+    if not octave_rows:
+        return None
+    panels = []
+    for what, col, goal, ylabel in (
+            ("zero", "t_zero", 0.5, "numroots / zero(ss), real systems"),
+            ("eig", "t_eig_a", 1.0, "numroots / eig(A) of the same order")):
+        curves = ["%g w l lc rgb 'black' dt 4 t 'goal %g'" % (goal, goal)]
+        for path in (["real"] if what == "zero" else PATHS):
+            for kind in KINDS:
+                pts = [(r["n"], r["t_numroots"] / r[col]) for r in octave_rows
+                       if r["path"] == path and r["kind"] == kind and r[col] > 0 and
+                       math.isfinite(r[col])]
+                if not pts:
+                    continue
+                fn = write_data(datadir, "oct-%s-%s-%s" % (what, path, kind), sorted(pts))
+                dt, pt = (1, 7) if path == "real" else (2, 6)
+                curves.append("'%s' u 1:2 w lp dt %d pt %d lw 1.5 lc rgb '%s' t '%s, %s'" %
+                              (fn, dt, pt, CASE_COLOURS[kind], path, KIND_TITLES[kind]))
+        panels.append("set ylabel '%s'\nset title '%s'\nplot %s\n" %
+                      (ylabel, ylabel, ", \\\n  ".join(curves)))
+    script = ("set terminal pngcairo size 1400,560 font 'sans,10'\nset output '%s'\n"
+              "set logscale xy\nset xrange [1.6:1300]\nset xtics (2, 5, 20, 100, 300, 1000)\n"
+              "set yrange [0.05:20]\nset ytics (0.1, 0.25, 0.5, 1, 2, 5, 10)\n"
+              "set xlabel 'n (states)'\nset grid\nset key top left font 'sans,8' box opaque\n"
+              "set multiplot layout 1,2 title 'Octave: numroots against the control package "
+              "and eig'\n%sunset multiplot\n" % (out, "".join(panels)))
+    run_gnuplot(gnuplot, script)
+    return out
+
+
 def plot(results, octave_rows, plots_dir, gnuplot):
     datadir = os.path.join(plots_dir, ".plotdata")
     os.makedirs(datadir, exist_ok=True)
-    written = []
-    bench = results.get("reference")
-    if bench:
-        scripts = []
-        colours = {"standard": "#1f77b4", "generalized": "#d62728", "reldeg1": "#2ca02c",
-                   "reldeghigh": "#9467bd"}
-        panels = []
-        for path in PATHS:
-            plots = []
-            for kind in KINDS:
-                s = pair_series(bench, path, kind)
-                if not s:
-                    continue
-                fn = os.path.join(datadir, "nr-%s-%s.dat" % (path, kind))
-                with open(fn, "w") as f:
-                    for n, tn, tl, r, _ in s:
-                        f.write("%d %.9g %.9g\n" % (n, tn, tl))
-                plots.append("'%s' u 1:2 w lp lw 2 pt 7 lc rgb '%s' t 'numroots, %s'" %
-                             (fn, colours[kind], KIND_TITLES[kind]))
-                plots.append("'%s' u 1:3 w lp lw 1 dt 2 pt 6 lc rgb '%s' t 'limit, %s'" %
-                             (fn, colours[kind], KIND_TITLES[kind]))
-            panels.append("set title '%s data, %s'\nplot %s\n" % (
-                path, FLAVOUR_TITLES["reference"], ", \\\n  ".join(plots)))
-        out = os.path.join(plots_dir, "performance-numroots.png")
-        scripts.append(
-            "set terminal pngcairo size 1400,560 font 'sans,10'\nset output '%s'\n"
-            "set logscale xy\nset xlabel 'n (states)'\nset ylabel 'seconds per call'\n"
-            "set key top left font 'sans,8'\nset grid\nset format y '10^{%%L}'\n"
-            "set multiplot layout 1,2\n%sunset multiplot\n" % (out, "".join(panels)))
-        run_gnuplot(gnuplot, "\n".join(scripts))
-        written.append(out)
-    if octave_rows:
-        plots = []
-        colours = {"standard": "#1f77b4", "reldeg1": "#2ca02c", "reldeghigh": "#9467bd",
-                   "generalized": "#d62728"}
-        for kind in KINDS:
-            sel = [r for r in octave_rows if r["path"] == "real" and r["kind"] == kind]
-            if not sel:
-                continue
-            fn = os.path.join(datadir, "oct-%s.dat" % kind)
-            with open(fn, "w") as f:
-                for r in sel:
-                    f.write("%d %.9g %.9g %.9g %.9g\n" % (r["n"], r["t_numroots"], r["t_zero"],
-                                                          r["t_eig_abcd"], r["t_eig_a"]))
-            plots.append("'%s' u 1:2 w lp lw 2 pt 7 lc rgb '%s' t 'numroots, %s'" %
-                         (fn, colours[kind], KIND_TITLES[kind]))
-            plots.append("'%s' u 1:3 w lp lw 1 dt 2 pt 6 lc rgb '%s' t 'zero(ss), %s'" %
-                         (fn, colours[kind], KIND_TITLES[kind]))
-            if kind == "standard":
-                plots.append("'%s' u 1:4 w lp lw 1 dt 3 pt 4 lc rgb 'black' "
-                             "t 'eig(A - b*c/d), %s'" % (fn, KIND_TITLES[kind]))
-        out = os.path.join(plots_dir, "performance-octave.png")
-        run_gnuplot(gnuplot,
-                    "set terminal pngcairo size 900,600 font 'sans,10'\nset output '%s'\n"
-                    "set logscale xy\nset xlabel 'n (states)'\nset ylabel 'seconds per call'\n"
-                    "set key top left font 'sans,8'\nset grid\nset format y '10^{%%L}'\n"
-                    "set title 'Octave, real systems: numroots against the control package'\n"
-                    "plot %s\n" % (out, ", \\\n  ".join(plots)))
-        written.append(out)
+    written = [
+        plot_ratio(results, datadir, os.path.join(plots_dir, "performance-ratio.png"), gnuplot),
+        plot_kernels(results, datadir, os.path.join(plots_dir, "performance-kernels.png"),
+                     gnuplot),
+        plot_octave(octave_rows, datadir, os.path.join(plots_dir, "performance-octave.png"),
+                    gnuplot),
+    ]
     for f in glob.glob(os.path.join(datadir, "*.dat")):
         os.remove(f)
     os.rmdir(datadir)
-    return written
+    return [w for w in written if w]
 
 
 def run_gnuplot(gnuplot, script):

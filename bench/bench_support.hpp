@@ -27,17 +27,16 @@ void zgemm_(const char* transa, const char* transb, const int* m, const int* n, 
             const cplx* alpha, const cplx* a, const int* lda, const cplx* b, const int* ldb,
             const cplx* beta, cplx* c, const int* ldc, flen, flen);
 void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
-            const double* alpha, const double* a, const int* lda, const double* b,
-            const int* ldb, const double* beta, double* c, const int* ldc, flen, flen);
+            const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
+            const double* beta, double* c, const int* ldc, flen, flen);
 
 // Triangular Sylvester equation op(A)*X + isgn*X*op(B) = scale*C: unblocked and blocked.
 void ztrsyl_(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
-             const cplx* a, const int* lda, const cplx* b, const int* ldb, cplx* c,
-             const int* ldc, double* scale, int* info, flen, flen);
-void ztrsyl3_(const char* trana, const char* tranb, const int* isgn, const int* m,
-              const int* n, const cplx* a, const int* lda, const cplx* b, const int* ldb,
-              cplx* c, const int* ldc, double* scale, double* swork, const int* ldswork,
-              int* info, flen, flen);
+             const cplx* a, const int* lda, const cplx* b, const int* ldb, cplx* c, const int* ldc,
+             double* scale, int* info, flen, flen);
+void ztrsyl3_(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
+              const cplx* a, const int* lda, const cplx* b, const int* ldb, cplx* c, const int* ldc,
+              double* scale, double* swork, const int* ldswork, int* info, flen, flen);
 
 // Generalized eigenvalues with the blocked Hessenberg-triangular reduction (same arguments as
 // xGGEV; LAPACK 3.6.0 and later).
@@ -47,8 +46,7 @@ void dggev3_(const char* jobvl, const char* jobvr, const int* n, double* a, cons
              int* info, flen, flen);
 void zggev3_(const char* jobvl, const char* jobvr, const int* n, cplx* a, const int* lda, cplx* b,
              const int* ldb, cplx* alpha, cplx* beta, cplx* vl, const int* ldvl, cplx* vr,
-             const int* ldvr, cplx* work, const int* lwork, double* rwork, int* info, flen,
-             flen);
+             const int* ldvr, cplx* work, const int* lwork, double* rwork, int* info, flen, flen);
 
 // SLICOT: Cholesky factor of a Lyapunov solution on a real Schur form (Hammarling), the
 // driver with the Schur factors supplied, and its core on the Schur form itself.
@@ -105,8 +103,8 @@ inline void complexSchur(const Matrix<cplx>& a, Matrix<cplx>& t, Matrix<cplx>& z
            rwork.data(), nullptr, &info, 1, 1);
     lwork = static_cast<int>(query.real());
     std::vector<cplx> work(lwork);
-    zgees_("V", "N", nullptr, &n, t.data(), &n, &sdim, w.data(), z.data(), &n, work.data(),
-           &lwork, rwork.data(), nullptr, &info, 1, 1);
+    zgees_("V", "N", nullptr, &n, t.data(), &n, &sdim, w.data(), z.data(), &n, work.data(), &lwork,
+           rwork.data(), nullptr, &info, 1, 1);
     // exact zeros below the diagonal
     for (int j = 0; j < n; ++j)
         for (int i = j + 1; i < n; ++i) t(i, j) = 0.0;

@@ -1,12 +1,17 @@
 // The four kernels against their peers on the same data, all inputs built outside the timed
 // loop (consumed inputs are copied back inside it, for the kernels and the peers alike).
+// Every benchmark is self-contained (scripts/bench.sh runs each in a process of its own, so
+// that a peer that crashes costs only its own row): the accuracy checks are counters that
+// bench/analyse.py compares across benchmarks, or a reference computed in the same benchmark.
 //
 // Benchmark names: kernel/<operation>/<implementation>/<n>
 //   lyap-cont, lyap-disc   ours on the complex Schur form T = Z^H*A*Z with B*Z;
 //                          sb03od: SLICOT's driver, FACT = 'F', real Schur form S and Q supplied;
-//                          sb03ou: its core on S with B*Q (QR of B, then the Schur-form solver)
+//                          sb03ou: its core on S with B*Q (QR of B, then the Schur-form solver);
+//                          counter trace = trace(X) = ||U||_F^2 (the same in either basis)
 //   sylvester              ours (A*X*B^H + X = C) against ztrsyl / ztrsyl3 (A*X + X*B^H = C)
-//   congruence             ours (X^H*H*X: one ztrmm, one zher2k) against two zgemm calls
+//   congruence             ours (X^H*H*X: one ztrmm, one zher2k) against two zgemm calls;
+//                          counter rel_diff = ||R - R_zgemm||_F / ||R_zgemm||_F
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,8 +36,8 @@ Matrix<cplx> product(const Matrix<cplx>& a, const Matrix<cplx>& b, const char* t
     const bool t = transa[0] != 'N';
     const int m = t ? a.cols : a.rows, k = t ? a.rows : a.cols, n = b.cols;
     Matrix<cplx> c(m, n);
-    zgemm_(transa, "N", &m, &n, &k, &kCOne, a.data(), &a.rows, b.data(), &b.rows, &kCZero,
-           c.data(), &m, 1, 1);
+    zgemm_(transa, "N", &m, &n, &k, &kCOne, a.data(), &a.rows, b.data(), &b.rows, &kCZero, c.data(),
+           &m, 1, 1);
     return c;
 }
 
@@ -40,8 +45,8 @@ Matrix<double> product(const Matrix<double>& a, const Matrix<double>& b) {
     const int m = a.rows, k = a.cols, n = b.cols;
     const double one = 1.0, zero = 0.0;
     Matrix<double> c(m, n);
-    dgemm_("N", "N", &m, &n, &k, &one, a.data(), &a.rows, b.data(), &b.rows, &zero, c.data(), &m,
-           1, 1);
+    dgemm_("N", "N", &m, &n, &k, &one, a.data(), &a.rows, b.data(), &b.rows, &zero, c.data(), &m, 1,
+           1);
     return c;
 }
 
@@ -62,47 +67,53 @@ double frobenius2(const cplx* x, std::size_t count) {
 
 struct LyapunovCase {
     int n = 0, m = 0;
-    Matrix<cplx> t, bz;    // complex Schur form and B*Z
-    Matrix<double> s, q;   // real Schur form and its vectors
-    Matrix<double> b, bq;  // B and B*Q
-    double traceOurs = NAN, tracePeer = NAN;
+    Matrix<double> a, b;  // A and B
+    Matrix<cplx> t, bz;   // complex Schur form and B*Z (for ours)
+    Matrix<double> s, q;  // real Schur form and its vectors (for SLICOT)
+    Matrix<double> bq;    // B*Q
 };
 
-LyapunovCase& lyapunovCase(bool discrete, int n) {
+// The case of the given kind and order, with the complex Schur form (ours) or the real one
+// (SLICOT) computed on first use: a process that runs one benchmark builds only its own.
+LyapunovCase& lyapunovCase(bool discrete, int n, bool complexSchurForm) {
     static std::map<std::pair<bool, int>, std::unique_ptr<LyapunovCase>> cache;
     auto& slot = cache[{discrete, n}];
-    if (slot) return *slot;
-    slot = std::make_unique<LyapunovCase>();
-    LyapunovCase& c = *slot;
-    Random rnd(7919ull * n + (discrete ? 1 : 0));
-    c.n = n;
-    c.m = n;
-    Matrix<double> a(n, n);
-    const double s = 1.0 / std::sqrt(static_cast<double>(n));
-    for (double& x : a.v) x = s * rnd.normal();
-    for (int i = 0; i < n; ++i) {
-        if (discrete)
-            for (int j = 0; j < n; ++j) a(i, j) *= 0.6;  // spectral radius about 0.6
-        else
-            a(i, i) -= 1.5;  // spectrum about the disc of radius 1 around -1.5
+    if (!slot) {
+        slot = std::make_unique<LyapunovCase>();
+        LyapunovCase& c = *slot;
+        Random rnd(7919ull * n + (discrete ? 1 : 0));
+        c.n = n;
+        c.m = n;
+        c.a = Matrix<double>(n, n);
+        const double s = 1.0 / std::sqrt(static_cast<double>(n));
+        for (double& x : c.a.v) x = s * rnd.normal();
+        for (int i = 0; i < n; ++i) {
+            if (discrete)
+                for (int j = 0; j < n; ++j) c.a(i, j) *= 0.6;  // spectral radius about 0.6
+            else
+                c.a(i, i) -= 1.5;  // spectrum about the disc of radius 1 around -1.5
+        }
+        c.b = Matrix<double>(c.m, n);
+        for (double& x : c.b.v) x = rnd.normal();
     }
-    c.b = Matrix<double>(c.m, n);
-    for (double& x : c.b.v) x = rnd.normal();
-    realSchur(a, c.s, c.q);
-    Matrix<cplx> z;
-    complexSchur(asComplex(a), c.t, z);
-    c.bz = product(asComplex(c.b), z);
-    c.bq = product(c.b, c.q);
+    LyapunovCase& c = *slot;
+    if (complexSchurForm && c.t.rows == 0) {
+        Matrix<cplx> z;
+        complexSchur(asComplex(c.a), c.t, z);
+        c.bz = product(asComplex(c.b), z);
+    }
+    if (!complexSchurForm && c.s.rows == 0) {
+        realSchur(c.a, c.s, c.q);
+        c.bq = product(c.b, c.q);
+    }
     return c;
 }
 
 void benchLyapunovOurs(benchmark::State& state, bool discrete) {
-    LyapunovCase& c = lyapunovCase(discrete, static_cast<int>(state.range(0)));
+    LyapunovCase& c = lyapunovCase(discrete, static_cast<int>(state.range(0)), true);
     const int n = c.n, m = c.m;
     std::vector<cplx> b(c.bz.v.size()), u(static_cast<std::size_t>(n) * n);
-    const std::size_t lwork = discrete ? 2 * static_cast<std::size_t>(n) * n + 3 * n
-                                       : n + static_cast<std::size_t>(n - 1) * (n - 1);
-    std::vector<cplx> work(lwork);
+    std::vector<cplx> work(discrete ? lyapunovDiscreteWorkSize(n) : lyapunovContinuousWorkSize(n));
     int info = 0;
     for (auto _ : state) {
         std::copy(c.bz.v.begin(), c.bz.v.end(), b.begin());
@@ -116,13 +127,12 @@ void benchLyapunovOurs(benchmark::State& state, bool discrete) {
     }
     if (info != 0) state.SkipWithError("kernel status nonzero");
     // trace(X) = ||U||_F^2 is invariant under the unitary change of basis
-    c.traceOurs = frobenius2(u.data(), u.size());
-    state.counters["trace_rel_diff"] = std::abs(c.traceOurs - c.tracePeer) / c.tracePeer;
+    state.counters["trace"] = frobenius2(u.data(), u.size());
 }
 
 #ifdef NR_BENCH_HAVE_SLICOT
 void benchLyapunovSb03od(benchmark::State& state, bool discrete) {
-    LyapunovCase& c = lyapunovCase(discrete, static_cast<int>(state.range(0)));
+    LyapunovCase& c = lyapunovCase(discrete, static_cast<int>(state.range(0)), false);
     const int n = c.n, m = c.m, ldb = std::max(n, m);
     std::vector<double> s(c.s.v), q(c.q.v), b(static_cast<std::size_t>(ldb) * n), wr(n), wi(n);
     const int ldwork = 4 * n + std::min(m, n) + 64 * n + n * n;
@@ -141,13 +151,14 @@ void benchLyapunovSb03od(benchmark::State& state, bool discrete) {
     if (info != 0) state.SkipWithError("SB03OD info nonzero");
     double t = 0.0;
     for (int j = 0; j < n; ++j)
-        for (int i = 0; i <= j; ++i) t += b[i + static_cast<std::size_t>(j) * ldb] *
-                                          b[i + static_cast<std::size_t>(j) * ldb];
-    c.tracePeer = t / (scale * scale);
+        for (int i = 0; i <= j; ++i)
+            t +=
+                b[i + static_cast<std::size_t>(j) * ldb] * b[i + static_cast<std::size_t>(j) * ldb];
+    state.counters["trace"] = t / (scale * scale);
 }
 
 void benchLyapunovSb03ou(benchmark::State& state, bool discrete) {
-    LyapunovCase& c = lyapunovCase(discrete, static_cast<int>(state.range(0)));
+    LyapunovCase& c = lyapunovCase(discrete, static_cast<int>(state.range(0)), false);
     const int n = c.n, m = c.m;
     std::vector<double> b(c.bq.v.size()), tau(std::min(m, n)), u(static_cast<std::size_t>(n) * n);
     const int ldwork = 4 * n + 64 * n;
@@ -200,8 +211,8 @@ SylvesterCase& sylvesterCase(int n) {
 
 void benchSylvesterOurs(benchmark::State& state) {
     SylvesterCase& c = sylvesterCase(static_cast<int>(state.range(0)));
-    const int m = c.m, n = c.n, big = std::max(m, n);
-    std::vector<cplx> x(c.c.v.size()), work(static_cast<std::size_t>(big) * big + n);
+    const int m = c.m, n = c.n;
+    std::vector<cplx> x(c.c.v.size()), work(sylvesterWorkSize(m, n));
     int info = 0;
     for (auto _ : state) {
         std::copy(c.c.v.begin(), c.c.v.end(), x.begin());
@@ -258,8 +269,15 @@ void benchSylvesterTrsyl(benchmark::State& state, bool blocked) {
 struct CongruenceCase {
     int n = 0, m = 0;
     Matrix<cplx> x, h, hfull;
-    Matrix<cplx> rPeer;
 };
+
+// R := X^H*(H*X) by two general products, H the full Hermitian matrix.
+void congruenceByProducts(const CongruenceCase& c, Matrix<cplx>& w, Matrix<cplx>& r) {
+    const int n = c.n, m = c.m;
+    zgemm_("N", "N", &n, &m, &n, &kCOne, c.hfull.data(), &n, c.x.data(), &n, &kCZero, w.data(), &n,
+           1, 1);
+    zgemm_("C", "N", &m, &m, &n, &kCOne, c.x.data(), &n, w.data(), &n, &kCZero, r.data(), &m, 1, 1);
+}
 
 CongruenceCase& congruenceCase(int n) {
     static std::map<int, std::unique_ptr<CongruenceCase>> cache;
@@ -287,18 +305,18 @@ void benchCongruenceOurs(benchmark::State& state) {
     CongruenceCase& c = congruenceCase(static_cast<int>(state.range(0)));
     const int n = c.n, m = c.m;
     std::vector<cplx> h(c.h.v.size()), r(static_cast<std::size_t>(m) * m),
-        work(static_cast<std::size_t>(m) * n);
+        work(congruenceWorkSize(m, n));
     for (auto _ : state) {
         std::copy(c.h.v.begin(), c.h.v.end(), h.begin());  // its diagonal is halved in place
         hermitianCongruence("C", m, n, c.x.data(), h.data(), r.data(), work.data());
         benchmark::DoNotOptimize(r.data());
         benchmark::ClobberMemory();
     }
-    if (c.rPeer.rows == m) {
-        double diff = 0.0;
-        for (std::size_t t = 0; t < r.size(); ++t) diff += std::norm(r[t] - c.rPeer.v[t]);
-        state.counters["rel_diff"] = std::sqrt(diff / frobenius2(c.rPeer.data(), r.size()));
-    }
+    Matrix<cplx> w(n, m), peer(m, m);
+    congruenceByProducts(c, w, peer);
+    double diff = 0.0;
+    for (std::size_t t = 0; t < r.size(); ++t) diff += std::norm(r[t] - peer.v[t]);
+    state.counters["rel_diff"] = std::sqrt(diff / frobenius2(peer.data(), r.size()));
 }
 
 void benchCongruenceGemm(benchmark::State& state) {
@@ -306,15 +324,10 @@ void benchCongruenceGemm(benchmark::State& state) {
     const int n = c.n, m = c.m;
     Matrix<cplx> w(n, m), r(m, m);
     for (auto _ : state) {
-        // W := H*X;  R := X^H*W
-        zgemm_("N", "N", &n, &m, &n, &kCOne, c.hfull.data(), &n, c.x.data(), &n, &kCZero, w.data(),
-               &n, 1, 1);
-        zgemm_("C", "N", &m, &m, &n, &kCOne, c.x.data(), &n, w.data(), &n, &kCZero, r.data(), &m,
-               1, 1);
+        congruenceByProducts(c, w, r);  // W := H*X;  R := X^H*W
         benchmark::DoNotOptimize(r.data());
         benchmark::ClobberMemory();
     }
-    c.rPeer = r;
 }
 
 void configure(benchmark::internal::Benchmark* b, int n) {
@@ -331,24 +344,26 @@ int main(int argc, char** argv) {
         for (bool discrete : {false, true}) {
             const std::string op = discrete ? "kernel/lyap-disc/" : "kernel/lyap-cont/";
 #ifdef NR_BENCH_HAVE_SLICOT
-            // the peer first: the kernel's run compares its factor with the peer's
             configure(benchmark::RegisterBenchmark((op + "sb03od").c_str(), benchLyapunovSb03od,
-                                                   discrete), n);
+                                                   discrete),
+                      n);
             configure(benchmark::RegisterBenchmark((op + "sb03ou").c_str(), benchLyapunovSb03ou,
-                                                   discrete), n);
+                                                   discrete),
+                      n);
 #endif
-            configure(benchmark::RegisterBenchmark((op + "ours").c_str(), benchLyapunovOurs,
-                                                   discrete), n);
+            configure(
+                benchmark::RegisterBenchmark((op + "ours").c_str(), benchLyapunovOurs, discrete),
+                n);
         }
         configure(benchmark::RegisterBenchmark("kernel/congruence/zgemm2", benchCongruenceGemm), n);
         configure(benchmark::RegisterBenchmark("kernel/congruence/ours", benchCongruenceOurs), n);
     }
     for (int n : {200, 500}) {
         configure(benchmark::RegisterBenchmark("kernel/sylvester/ours", benchSylvesterOurs), n);
-        configure(benchmark::RegisterBenchmark("kernel/sylvester/ztrsyl", benchSylvesterTrsyl,
-                                               false), n);
-        configure(benchmark::RegisterBenchmark("kernel/sylvester/ztrsyl3", benchSylvesterTrsyl,
-                                               true), n);
+        configure(
+            benchmark::RegisterBenchmark("kernel/sylvester/ztrsyl", benchSylvesterTrsyl, false), n);
+        configure(
+            benchmark::RegisterBenchmark("kernel/sylvester/ztrsyl3", benchSylvesterTrsyl, true), n);
     }
     benchmark::AddCustomContext("lapack", NR_BENCH_LAPACK);
     benchmark::RunSpecifiedBenchmarks();

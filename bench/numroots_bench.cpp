@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,13 +34,17 @@
 #include "host/mex.hpp"
 #include "numroots/reduction.hpp"
 #include "standin/standin.hpp"
+#include "tests/numroots/numroots_test_support.hpp"
 
 namespace {
 
 using namespace nrbench;
 
 constexpr double kTol = 1e-8;
-constexpr double kStandardRatio = 1000.0;  // the case choice of the second phase
+// numroots forms the standard problem when max|A|*1000*|d| > max|b|*max|c|: the generalized
+// systems put d a long way below that bound (and above the negligible one); the benchmarks
+// check in numroots's own record that it formed the problem they meant.
+constexpr double kStandardRatio = 1000.0;
 const int kOne = 1;
 
 enum class Kind { Standard, Generalized, RelDeg1, RelDegHigh };
@@ -135,39 +140,6 @@ std::vector<cplx> makeSystem(Kind kind, int n, bool complex, std::uint64_t seed)
     return m;
 }
 
-// The reduction state over its own buffers, laid out as the gateway lays them out.
-template <class T>
-struct PhaseBuffers {
-    std::vector<T> sys, eblock, work;
-    ReductionState<T> st;
-    std::vector<double> zr, zi;
-
-    explicit PhaseBuffers(int n)
-        : sys(static_cast<std::size_t>(n + 1) * (n + 1)),
-          eblock(sys.size()),
-          work(static_cast<std::size_t>(workSize(n))),
-          zr(n),
-          zi(n) {}
-    void reset(const std::vector<T>& m, int n) {
-        std::copy(m.begin(), m.end(), sys.begin());
-        st = ReductionState<T>();
-        st.n = n;
-        st.ld = n + 1;
-        st.h = n;
-        st.tol = kTol;
-        st.gain = cplx(1.0, 0.0);
-        st.sys = sys.data();
-        st.eblock = eblock.data();
-        st.work = work.data();
-        st.lwork = static_cast<int>(work.size());
-    }
-    void zeros() {
-        std::fill(zr.begin(), zr.end(), 0.0);
-        std::fill(zi.begin(), zi.end(), 0.0);
-        if (st.h > 0) reducedSystemZeros(st, zr.data(), zi.data());
-    }
-};
-
 // One benchmark case: the host arguments, M in the path's type, and the eigenvalue problem
 // that numroots ends with (h x h, compact), with the limit's buffers.
 template <class T>
@@ -177,8 +149,8 @@ struct Case {
     std::vector<T> m;
     int h = 0;
     bool generalized = false;
-    std::vector<T> a, e;              // the matrix A - b*c/d, or the pencil (A', E2)
-    std::vector<T> aw, ew;            // their work copies
+    std::vector<T> a, e;    // the matrix A - b*c/d, or the pencil (A', E2)
+    std::vector<T> aw, ew;  // their work copies
     std::vector<T> alpha, alphai, beta, work;
     std::vector<double> rwork;
     int lworkGeev = 1, lworkGgev = 1, lworkGegv = 1, lworkGgev3 = 1;
@@ -283,20 +255,17 @@ void queryWorkspace(Case<T>& cs) {
         dgeev_("N", "N", &h, cs.aw.data(), &h, cs.alpha.data(), cs.alphai.data(), nullptr, &kOne,
                nullptr, &kOne, &w, &query, &info, 1, 1);
         cs.lworkGeev = length(w);
-        dggev_("N", "N", &h, cs.aw.data(), &h, cs.ew.data(), &h, cs.alpha.data(),
-               cs.alphai.data(), cs.beta.data(), nullptr, &kOne, nullptr, &kOne, &w, &query,
-               &info, 1, 1);
+        dggev_("N", "N", &h, cs.aw.data(), &h, cs.ew.data(), &h, cs.alpha.data(), cs.alphai.data(),
+               cs.beta.data(), nullptr, &kOne, nullptr, &kOne, &w, &query, &info, 1, 1);
         cs.lworkGgev = length(w);
 #ifdef NR_BENCH_HAVE_GEGV
-        dgegv_("N", "N", &h, cs.aw.data(), &h, cs.ew.data(), &h, cs.alpha.data(),
-               cs.alphai.data(), cs.beta.data(), nullptr, &kOne, nullptr, &kOne, &w, &query,
-               &info, 1, 1);
+        dgegv_("N", "N", &h, cs.aw.data(), &h, cs.ew.data(), &h, cs.alpha.data(), cs.alphai.data(),
+               cs.beta.data(), nullptr, &kOne, nullptr, &kOne, &w, &query, &info, 1, 1);
         cs.lworkGegv = length(w);
 #endif
 #ifdef NR_BENCH_HAVE_GGEV3
-        dggev3_("N", "N", &h, cs.aw.data(), &h, cs.ew.data(), &h, cs.alpha.data(),
-                cs.alphai.data(), cs.beta.data(), nullptr, &kOne, nullptr, &kOne, &w, &query,
-                &info, 1, 1);
+        dggev3_("N", "N", &h, cs.aw.data(), &h, cs.ew.data(), &h, cs.alpha.data(), cs.alphai.data(),
+                cs.beta.data(), nullptr, &kOne, nullptr, &kOne, &w, &query, &info, 1, 1);
         cs.lworkGgev3 = length(w);
 #endif
     }
@@ -344,8 +313,8 @@ double agreement(const std::vector<cplx>& zeros, const std::vector<cplx>& eig) {
 
 standin::MexFunction g_numroots = nullptr;
 
-// Builds a case: host arguments, the deflation and the case choice of numroots's phases, and
-// from them the matrix or the pencil that numroots passes to its eigenvalue routine.
+// Builds a case: host arguments, and from numroots's own phases the matrix or the pencil that
+// it passes to its eigenvalue routine.
 template <class T>
 std::unique_ptr<Case<T>> buildCase(Kind kind, int n) {
     auto cs = std::make_unique<Case<T>>();
@@ -373,45 +342,24 @@ std::unique_ptr<Case<T>> buildCase(Kind kind, int n) {
             cs->m[t] = m[t].real();
     }
 
-    // The first phase, then the second phase's preparation up to its eigenvalue call.
-    PhaseBuffers<T> pb(n);
-    pb.reset(cs->m, n);
-    deflateSystem(pb.st);
-    ReductionState<T>& st = pb.st;
+    // numroots's own first phase and the forming step of its second: the matrix or pencil
+    // that it hands to its eigenvalue routine, and the record of which of the two it formed.
+    nrtest::PhaseRun<T> run(cs->m, kTol);
+    run.deflate();
+    const ReductionState<T>& st = run.st;
     const int h = st.h;
     cs->h = h;
     if (h > 0) {
-        const double normA = la::lange("M", h, h, st.A(), ld, st.rwork());
-        const double normB = la::lange("M", h, 1, st.b(), ld, st.rwork());
-        cs->generalized = !((normA * kStandardRatio) * std::abs(*st.d()) > normB * st.normC);
+        run.form();
+        cs->generalized = st.problem == ZeroProblem::generalized;
         cs->a.resize(static_cast<std::size_t>(h) * h);
-        if (!cs->generalized) {
-            // A := A - b*c/d
-            const T alpha = T(-1.0) / *st.d();
-            la::geru(h, h, alpha, st.b(), 1, st.c(), ld, st.A(), ld);
-        } else {
-            // [d c]*Q = [beta 0]; [b A] := [b A]*Q; E-block [0 | I] := [0 | I]*Q
-            std::vector<T> eb(static_cast<std::size_t>(h) * (h + 1), T(0.0));
-            for (int i = 0; i < h; ++i) eb[i + static_cast<std::size_t>(i + 1) * h] = T(1.0);
-            T tau = T(0.0);
-            la::larfg(h + 1, st.d(), st.c(), ld, &tau);
-            std::vector<T> w(h + 1), lwk(h + 1);
-            w[0] = T(1.0);
-            for (int j = 0; j < h; ++j) {
-                if constexpr (kComplex<T>)
-                    w[j + 1] = std::conj(st.c()[static_cast<std::size_t>(j) * ld]);
-                else
-                    w[j + 1] = st.c()[static_cast<std::size_t>(j) * ld];
-            }
-            if constexpr (kComplex<T>) tau = std::conj(tau);
-            la::larfx("R", h, h + 1, w.data(), tau, st.b(), ld, lwk.data());
-            la::larfx("R", h, h + 1, w.data(), tau, eb.data(), h, lwk.data());
-            cs->e.assign(eb.begin() + h, eb.end());
-        }
         for (int j = 0; j < h; ++j)
             std::copy(st.A() + static_cast<std::size_t>(j) * ld,
                       st.A() + static_cast<std::size_t>(j) * ld + h,
                       cs->a.begin() + static_cast<std::size_t>(j) * h);
+        // E2: the last h columns of the h x (h+1) E-block, leading dimension h
+        if (cs->generalized)
+            cs->e.assign(st.eblock + h, st.eblock + h + static_cast<std::size_t>(h) * h);
         cs->aw.resize(cs->a.size());
         cs->ew.resize(cs->a.size());
         cs->alpha.resize(h);
@@ -455,6 +403,10 @@ void benchPair(benchmark::State& state, Kind kind) {
     Case<T>& cs = getCase<T>(kind, static_cast<int>(state.range(0)));
     const std::vector<const mxArray*> args = {cs.args[0], cs.args[1], cs.args[2]};
     const Driver driver = cs.generalized ? Driver::Ggev : Driver::Geev;
+    if (cs.h > 0 && cs.generalized != (kind == Kind::Generalized)) {
+        state.SkipWithError("numroots formed the other eigenvalue problem");
+        return;
+    }
     double totalNumroots = 0.0, totalLimit = 0.0;
     long faultsNumroots = 0, faultsLimit = 0;
     std::vector<double> ratios;
@@ -570,17 +522,21 @@ void benchLimitWindow(benchmark::State& state, Kind kind) {
     labelCase(state, cs);
 }
 
+// The computing phases in-process, on buffers set up as the gateway sets them up (built
+// outside the timed part): the first phase alone, or both.
 template <class T>
 void benchPhases(benchmark::State& state, Kind kind, bool deflateOnly) {
+    using Clock = std::chrono::steady_clock;
     const int n = static_cast<int>(state.range(0));
     Case<T>& cs = getCase<T>(kind, n);
-    PhaseBuffers<T> pb(n);
     for (auto _ : state) {
-        pb.reset(cs.m, n);
-        deflateSystem(pb.st);
-        if (!deflateOnly) pb.zeros();
-        benchmark::DoNotOptimize(pb.sys.data());
+        nrtest::PhaseRun<T> run(cs.m, kTol);
+        const auto t0 = Clock::now();
+        run.deflate();
+        if (!deflateOnly) run.zeros();
+        benchmark::DoNotOptimize(run.sys.data());
         benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     }
     labelCase(state, cs);
 }
@@ -602,30 +558,37 @@ void registerAll(const std::vector<int>& sizes, bool diagnostics, int gegvMax, i
     for (int n : sizes) {
         for (Kind kind : {Kind::Standard, Kind::Generalized, Kind::RelDeg1, Kind::RelDegHigh}) {
             const std::string tail = std::string(path) + "/" + kindName(kind);
-            configure(benchmark::RegisterBenchmark(("pair/" + tail).c_str(), benchPair<T>, kind),
-                      n)->UseManualTime();
+            configure(benchmark::RegisterBenchmark(("pair/" + tail).c_str(), benchPair<T>, kind), n)
+                ->UseManualTime();
 #ifdef NR_BENCH_HAVE_GEGV
             if (kind == Kind::Generalized && n >= 100 && n <= gegvMax)
                 configure(benchmark::RegisterBenchmark(("limit-gegv/" + tail).c_str(),
                                                        benchLimitDriver<T>, kind, Driver::Gegv),
-                          n)->UseRealTime();
+                          n)
+                    ->UseRealTime();
 #endif
 #ifdef NR_BENCH_HAVE_GGEV3
             if (kind == Kind::Generalized && n >= 100 && n <= ggev3Max)
                 configure(benchmark::RegisterBenchmark(("limit-ggev3/" + tail).c_str(),
                                                        benchLimitDriver<T>, kind, Driver::Ggev3),
-                          n)->UseRealTime();
+                          n)
+                    ->UseRealTime();
 #endif
             if (diagnostics && kind == Kind::Standard && n >= 100 && n <= 300)
                 configure(benchmark::RegisterBenchmark(("limit-window/" + tail).c_str(),
-                                                       benchLimitWindow<T>, kind), n)
+                                                       benchLimitWindow<T>, kind),
+                          n)
                     ->UseRealTime();
             if (diagnostics && n <= 100)
                 configure(benchmark::RegisterBenchmark(("phases/" + tail).c_str(), benchPhases<T>,
-                                                       kind, false), n)->UseRealTime();
+                                                       kind, false),
+                          n)
+                    ->UseManualTime();
             if (kind == Kind::RelDeg1 || kind == Kind::RelDegHigh)
                 configure(benchmark::RegisterBenchmark(("deflate/" + tail).c_str(), benchPhases<T>,
-                                                       kind, true), n)->UseRealTime();
+                                                       kind, true),
+                          n)
+                    ->UseManualTime();
         }
     }
 }
@@ -662,6 +625,129 @@ void countInstructions(const std::vector<int>& sizes) {
     }
 }
 
+// The generalized case's driver with the pencil's A' in different memory layouts, to tell
+// the layout's share of numroots's time from the rest: numroots's own call, the limit (xGGEV,
+// compact), and xGEGV with A' at leading dimension n, n+1 (numroots's window and from entry
+// 0), n+2, n+8 and from an odd entry. E2 stays compact, as numroots keeps it; every buffer
+// starts on a page boundary, so only the leading dimension and the start offset differ.
+// Rounds run the variants in turn, each once; the table gives the median and the fastest call
+// in wall time, and the median in the thread's processor time (less moved by other jobs).
+template <class T>
+void layoutExperiment(int n, int rounds, int only) {
+    Case<T>& cs = getCase<T>(Kind::Generalized, n);
+    const std::vector<const mxArray*> args = {cs.args[0], cs.args[1], cs.args[2]};
+    if (!cs.generalized || cs.h == 0) {
+        std::printf("n = %d: numroots takes the standard case\n", n);
+        return;
+    }
+    const int h = cs.h;
+    struct Variant {
+        const char* name;
+        int ld;             // 0: the numroots call itself
+        std::size_t start;  // entry where A' begins
+        Driver driver;
+    };
+    const std::vector<Variant> variants = {
+        {"numroots (the plug-in call)", 0, 0, Driver::Gegv},
+        {"xGGEV, ld = n (the limit)", h, 0, Driver::Ggev},
+        {"xGEGV, ld = n", h, 0, Driver::Gegv},
+        {"xGEGV, ld = n+1 from entry n+2 (numroots's window)", h + 1, std::size_t(h) + 2,
+         Driver::Gegv},
+        {"xGEGV, ld = n+1 from entry 0", h + 1, 0, Driver::Gegv},
+        {"xGEGV, ld = n+2", h + 2, 0, Driver::Gegv},
+        {"xGEGV, ld = n+8", h + 8, 0, Driver::Gegv},
+        {"xGEGV, ld = n from entry 1", h, 1, Driver::Gegv},
+    };
+    auto pageBuffer = [](std::size_t entries) {
+        const std::size_t bytes = ((entries * sizeof(T) + 4095) / 4096) * 4096;
+        return std::unique_ptr<T, void (*)(void*)>(static_cast<T*>(std::aligned_alloc(4096, bytes)),
+                                                   std::free);
+    };
+    const std::size_t big = static_cast<std::size_t>(h + 8) * (h + 8) + 8;
+    auto abuf = pageBuffer(big);
+    auto ebuf = pageBuffer(static_cast<std::size_t>(h) * h);
+    std::vector<double> rwork(static_cast<std::size_t>(8) * h);
+    std::vector<std::vector<double>> seconds(variants.size()), cpuSeconds(variants.size());
+    using Clock = std::chrono::steady_clock;
+    auto cpuNow = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+    };
+    for (int r = 0; r < rounds; ++r) {
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            const Variant& var = variants[v];
+            if (only >= 0 && static_cast<int>(v) != only) continue;
+            double t = 0.0, c0 = 0.0;
+            if (var.ld == 0) {
+                c0 = cpuNow();
+                const auto t0 = Clock::now();
+                standin::CallResult res = standin::call(g_numroots, 2, args);
+                t = std::chrono::duration<double>(Clock::now() - t0).count();
+                benchmark::DoNotOptimize(res.outputs[0]);
+            } else {
+                T* a = abuf.get() + var.start;
+                const int lda = var.ld;
+                for (int j = 0; j < h; ++j)
+                    std::copy(cs.a.begin() + static_cast<std::size_t>(j) * h,
+                              cs.a.begin() + static_cast<std::size_t>(j + 1) * h,
+                              a + static_cast<std::size_t>(j) * lda);
+                std::copy(cs.e.begin(), cs.e.end(), ebuf.get());
+                int info = 0;
+                int lwork = var.driver == Driver::Ggev ? cs.lworkGgev : cs.lworkGegv;
+                c0 = cpuNow();
+                const auto t0 = Clock::now();
+                if constexpr (kComplex<T>) {
+                    if (var.driver == Driver::Ggev)
+                        zggev_("N", "N", &h, a, &lda, ebuf.get(), &h, cs.alpha.data(),
+                               cs.beta.data(), nullptr, &kOne, nullptr, &kOne, cs.work.data(),
+                               &lwork, rwork.data(), &info, 1, 1);
+#ifdef NR_BENCH_HAVE_GEGV
+                    else
+                        zgegv_("N", "N", &h, a, &lda, ebuf.get(), &h, cs.alpha.data(),
+                               cs.beta.data(), nullptr, &kOne, nullptr, &kOne, cs.work.data(),
+                               &lwork, rwork.data(), &info, 1, 1);
+#endif
+                } else {
+                    if (var.driver == Driver::Ggev)
+                        dggev_("N", "N", &h, a, &lda, ebuf.get(), &h, cs.alpha.data(),
+                               cs.alphai.data(), cs.beta.data(), nullptr, &kOne, nullptr, &kOne,
+                               cs.work.data(), &lwork, &info, 1, 1);
+#ifdef NR_BENCH_HAVE_GEGV
+                    else
+                        dgegv_("N", "N", &h, a, &lda, ebuf.get(), &h, cs.alpha.data(),
+                               cs.alphai.data(), cs.beta.data(), nullptr, &kOne, nullptr, &kOne,
+                               cs.work.data(), &lwork, &info, 1, 1);
+#endif
+                }
+                t = std::chrono::duration<double>(Clock::now() - t0).count();
+                benchmark::DoNotOptimize(cs.alpha.data());
+            }
+            seconds[v].push_back(t);
+            cpuSeconds[v].push_back(cpuNow() - c0);
+        }
+    }
+    auto median = [](std::vector<double> x) {
+        std::sort(x.begin(), x.end());
+        const std::size_t m = x.size() / 2;
+        return x.size() % 2 ? x[m] : 0.5 * (x[m - 1] + x[m]);
+    };
+    const std::size_t ref = seconds[2].empty() ? static_cast<std::size_t>(only) : 2;
+    const double base = median(seconds[ref]), cpuBase = median(cpuSeconds[ref]);
+    std::printf(
+        "| %s, n = %d, %d rounds | median | fastest | median / xGEGV ld = n | "
+        "processor time, median | its ratio |\n",
+        kComplex<T> ? "complex" : "real", n, rounds);
+    std::printf("|---|---|---|---|---|---|\n");
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+        if (seconds[v].empty()) continue;
+        const double med = median(seconds[v]), cpu = median(cpuSeconds[v]);
+        std::printf("| %s | %.3f s | %.3f s | %.3f | %.3f s | %.3f |\n", variants[v].name, med,
+                    *std::min_element(seconds[v].begin(), seconds[v].end()), med / base, cpu,
+                    cpu / cpuBase);
+    }
+}
+
 std::vector<int> parseSizes(const char* text) {
     std::vector<int> sizes;
     std::string s(text);
@@ -679,8 +765,11 @@ std::vector<int> parseSizes(const char* text) {
 
 // Usage: numroots_bench [--sizes=2,5,20,100,300,1000] [--path=real|complex|both]
 //        [--plugin=FILE] [--count] [--diagnostics] [--gegv-max=N]
-//        [--ggev3-max=N] [Google Benchmark options]
+//        [--ggev3-max=N] [--layout=N [--rounds=R] [--variant=V]] [Google Benchmark options]
 // --count: instruction counts instead of times (run it under callgrind).
+// --layout=N [--rounds=R] [--variant=V]: the generalized case's driver at order N in several
+// memory layouts (layoutExperiment), instead of the benchmarks; with --variant only layout V
+// (0-based, in the table's order), e.g. under a profiler.
 // --diagnostics: also the phase and layout benchmarks (phases, limit-window).
 // --gegv-max, --ggev3-max: the largest orders at which xGEGV (default 300) and xGGEV3 (default
 // 1000) are timed on their own.
@@ -689,6 +778,7 @@ int main(int argc, char** argv) {
     std::string path = "both";
     std::string plugin = std::string(NR_PLUGIN_DIR) + "/numroots" + NR_PLUGIN_SUFFIX;
     bool count = false, diagnostics = false;
+    int layoutN = 0, layoutRounds = 3, layoutOnly = -1;
     int gegvMax = 300, ggev3Max = 1000;
     std::vector<char*> rest = {argv[0]};
     for (int i = 1; i < argc; ++i) {
@@ -705,6 +795,12 @@ int main(int argc, char** argv) {
             gegvMax = std::atoi(argv[i] + 11);
         else if (arg.rfind("--ggev3-max=", 0) == 0)
             ggev3Max = std::atoi(argv[i] + 12);
+        else if (arg.rfind("--layout=", 0) == 0)
+            layoutN = std::atoi(argv[i] + 9);
+        else if (arg.rfind("--rounds=", 0) == 0)
+            layoutRounds = std::atoi(argv[i] + 9);
+        else if (arg.rfind("--variant=", 0) == 0)
+            layoutOnly = std::atoi(argv[i] + 10);
         else if (arg.rfind("--plugin=", 0) == 0)
             plugin = arg.substr(9);
         else
@@ -713,6 +809,11 @@ int main(int argc, char** argv) {
     standin::Plugin numroots(plugin);
     g_numroots = numroots.function();
 
+    if (layoutN > 0) {
+        if (path != "complex") layoutExperiment<double>(layoutN, layoutRounds, layoutOnly);
+        if (path != "real") layoutExperiment<cplx>(layoutN, layoutRounds, layoutOnly);
+        return 0;
+    }
     if (count) {
         if (path != "complex") countInstructions<double>(sizes);
         if (path != "real") countInstructions<cplx>(sizes);

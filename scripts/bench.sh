@@ -86,35 +86,38 @@ cmake --build "$octdir" -j "$jobs" --target numroots_octave > "$octdir.build.log
   echo "load before: $(loadavg)"
 } > "$results/machine.txt"
 
-# 3. The C++ benchmarks, flavour by flavour.
+# 3. The C++ benchmarks, flavour by flavour. Every benchmark runs in a process of its own
+# (bench/run_isolated.py): a peer library that crashes on some data (Debian 12's OpenBLAS
+# 0.3.21 faults in its complex dot kernel inside ztrsyl) loses only its own row, which the
+# report shows as "crashed (SIGSEGV)".
 TIMEFORMAT='%R s wall, %U s user, %S s system'
+isolated() {  # isolated NAME BINARY ARGS...: results/NAME.json and results/NAME.txt
+  local name=$1; shift
+  rm -f "$results/$name.txt"
+  { time python3 "$root/bench/run_isolated.py" --out "$results/$name.json" \
+      --log "$results/$name.txt" -- "$@" ; } 2>> "$results/times.txt"
+  grep '^run_isolated.py: ' "$results/$name.txt" | sed 's/^/  /' || true
+}
 for f in "${flavours[@]}"; do
   bin=$build_root/${prefix}$f/bin
   log "numroots_bench ($f), load $(loadavg)"
   # xGGEV3 at n = 1000 only where it is fast enough to be worth the minute
   ggev3=1000
   [ "$f" = reference ] && ggev3=300
-  { time "$bin/numroots_bench" --sizes=$sizes --ggev3-max=$ggev3 \
-      --benchmark_out="$results/numroots-$f.json" \
-      --benchmark_out_format=json > "$results/numroots-$f.txt" 2>&1 ; } 2>> "$results/times.txt"
+  isolated numroots-$f "$bin/numroots_bench" --sizes=$sizes --ggev3-max=$ggev3
   echo "numroots_bench $f: $(tail -1 "$results/times.txt")" >> "$results/machine.txt"
   log "kernels_bench ($f), load $(loadavg)"
   kfilter=.
   [ $quick -eq 1 ] && kfilter='/(50|200)/'
-  { time "$bin/kernels_bench" --benchmark_filter="$kfilter" \
-      --benchmark_out="$results/kernels-$f.json" --benchmark_out_format=json \
-      > "$results/kernels-$f.txt" 2>&1 ; } 2>> "$results/times.txt"
+  isolated kernels-$f "$bin/kernels_bench" --benchmark_filter="$kfilter"
   echo "kernels_bench $f: $(tail -1 "$results/times.txt")" >> "$results/machine.txt"
 done
 if [ $quick -eq 0 ]; then
   # The threaded OpenBLAS once more with one thread, where it matters: small and middle n.
   bin=$build_root/${prefix}openblas-pthread/bin
   log "numroots_bench (openblas-pthread, 1 thread), load $(loadavg)"
-  { time OPENBLAS_NUM_THREADS=1 "$bin/numroots_bench" --sizes=5,20,100,300 \
-      --benchmark_filter='^pair/.*/(standard|generalized)/' \
-      --benchmark_out="$results/numroots-openblas-pthread-1thread.json" \
-      --benchmark_out_format=json > "$results/numroots-openblas-pthread-1thread.txt" 2>&1 ; } \
-      2>> "$results/times.txt"
+  OPENBLAS_NUM_THREADS=1 isolated numroots-openblas-pthread-1thread "$bin/numroots_bench" \
+    --sizes=5,20,100,300 --benchmark_filter='^pair/.*/(standard|generalized)/'
   echo "numroots_bench openblas-pthread, 1 thread: $(tail -1 "$results/times.txt")" \
     >> "$results/machine.txt"
 fi
@@ -126,14 +129,16 @@ mkdir -p "$results/callgrind"
 valgrind --tool=callgrind --instr-atstart=no \
   --callgrind-out-file="$results/callgrind/cg.out" \
   "$build_root/${prefix}reference/bin/numroots_bench" --count --sizes=2,20,100 \
-  > "$results/callgrind/count.txt" 2> "$results/callgrind/valgrind.log"
+  > "$results/callgrind/count.txt" 2> "$results/callgrind/valgrind.log" \
+  || log "callgrind run failed (status $?), see $results/callgrind/valgrind.log"
 
 # 5. Octave: numroots against the control package and eig, one process.
 log "octave_bench, load $(loadavg)"
 { time octave-cli --no-gui --norc --no-history --eval \
     "addpath('$octdir/octave/mex'); addpath('$root/bench'); \
      octave_bench('$results/octave.csv', $octave_sizes);" \
-    > "$results/octave.txt" 2>&1 ; } 2>> "$results/times.txt"
+    > "$results/octave.txt" 2>&1 ; } 2>> "$results/times.txt" \
+  || log "octave_bench failed (status $?), see $results/octave.txt"
 echo "octave_bench: $(tail -1 "$results/times.txt")" >> "$results/machine.txt"
 echo "load after:  $(loadavg)" >> "$results/machine.txt"
 
