@@ -12,7 +12,9 @@ struct Matrix {
     int rows = 0, cols = 0;
     std::vector<std::complex<double>> data;
     Matrix(int r, int c) : rows(r), cols(c), data(static_cast<std::size_t>(r) * c) {}
-    std::complex<double>& operator()(int i, int j) { return data[i + static_cast<std::size_t>(j) * rows]; }
+    std::complex<double>& operator()(int i, int j) {
+        return data[i + static_cast<std::size_t>(j) * rows];
+    }
     std::complex<double> operator()(int i, int j) const {
         return data[i + static_cast<std::size_t>(j) * rows];
     }

@@ -27,7 +27,7 @@ int main() {
 
     bool ok = true;
 
-    {   // Continuous time. B is overwritten (columns 2..n), so the solver gets a copy.
+    {  // Continuous time. B is overwritten (columns 2..n), so the solver gets a copy.
         Matrix Bw = B, U(n, n);  // U must be zero on entry
         std::vector<cplx> work(lyapunovContinuousWorkSize(n));
         int info = -1;
@@ -38,7 +38,7 @@ int main() {
         ok &= report("continuous:  A^H*X + X*A + B^H*B = 0", info, res);
     }
 
-    {   // Discrete time, with A/4. B is consumed.
+    {  // Discrete time, with A/4. B is consumed.
         const Matrix Ad = scaled(0.25, A);
         Matrix Bw = B, U(n, n);
         std::vector<cplx> work(lyapunovDiscreteWorkSize(n));
@@ -46,8 +46,8 @@ int main() {
         lyapunovFactorDiscrete(n, m, Ad.data.data(), Bw.ptr(), U.ptr(), work.data(), &info);
         const Matrix X = adjoint(U) * U;
         const Matrix Q = adjoint(B) * B;
-        const double res =
-            norm(adjoint(Ad) * X * Ad - X + Q) / (norm(Ad) * norm(Ad) * norm(X) + norm(X) + norm(Q));
+        const double res = norm(adjoint(Ad) * X * Ad - X + Q) /
+                           (norm(Ad) * norm(Ad) * norm(X) + norm(X) + norm(Q));
         ok &= report("discrete:    A^H*X*A - X + B^H*B = 0", info, res);
     }
 

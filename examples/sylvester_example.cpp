@@ -14,7 +14,7 @@ int main() {
     using C = std::complex<double>;
     bool ok = true;
 
-    {   // Sylvester-type equation, m = 3, n = 2, s = 2.
+    {  // Sylvester-type equation, m = 3, n = 2, s = 2.
         const int m = 3, n = 2, s = 2;
         Matrix A(m, m), B(n, n), Crhs(m, n);
         for (int j = 0; j < m; ++j)
@@ -29,11 +29,12 @@ int main() {
         int info = -1;
         solveTriangularSylvester(m, n, s, A.ptr(), B.ptr(), X.ptr(), work.data(), &info);
         const Matrix lhs = A * X * adjoint(B) + scaled(s, X);
-        const double res = norm(lhs - Crhs) / (norm(A) * norm(B) * norm(X) + s * norm(X) + norm(Crhs));
+        const double res =
+            norm(lhs - Crhs) / (norm(A) * norm(B) * norm(X) + s * norm(X) + norm(Crhs));
         ok &= report("sylvester:   A*X*B^H + s*X = C", info, res);
     }
 
-    {   // Hermitian congruence, m = 2, n = 3, with both flags.
+    {  // Hermitian congruence, m = 2, n = 3, with both flags.
         const int m = 2, n = 3;
         Matrix Hfull(n, n);  // the Hermitian matrix itself, for the check
         for (int j = 0; j < n; ++j)

@@ -11,7 +11,7 @@
 namespace fuzz {
 
 class Input {
-  public:
+public:
     Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
@@ -92,7 +92,7 @@ class Input {
 
     std::size_t consumed() const { return pos_; }
 
-  private:
+private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;

@@ -51,18 +51,12 @@ enum class Kind { Double, Single, Int8, Logical, Char, Sparse };
 
 const char* kindName(Kind k) {
     switch (k) {
-        case Kind::Double:
-            return "double";
-        case Kind::Single:
-            return "single";
-        case Kind::Int8:
-            return "int8";
-        case Kind::Logical:
-            return "logical";
-        case Kind::Char:
-            return "char";
-        case Kind::Sparse:
-            return "sparse";
+        case Kind::Double: return "double";
+        case Kind::Single: return "single";
+        case Kind::Int8: return "int8";
+        case Kind::Logical: return "logical";
+        case Kind::Char: return "char";
+        case Kind::Sparse: return "sparse";
     }
     return "?";
 }
@@ -158,15 +152,11 @@ void drawValues(fuzz::Input& in, Arg& a) {
         switch (mode) {
             case 0:
             case 1:
-            case 2:
-                return static_cast<double>(in.range(-4, 4));
+            case 2: return static_cast<double>(in.range(-4, 4));
             case 3:
-            case 4:
-                return in.finiteValue();
-            case 5:
-                return in.value();
-            default:
-                return in.range(-4, 4) * scale;
+            case 4: return in.finiteValue();
+            case 5: return in.value();
+            default: return in.range(-4, 4) * scale;
         }
     };
     for (std::size_t t = 0; t < count; ++t) {
@@ -262,9 +252,7 @@ void makeArray(Call& c, Arg& a) {
         for (std::size_t t = 0; t < count; ++t) {
             const double x = v[t];
             switch (a.kind) {
-                case Kind::Double:
-                    static_cast<double*>(data)[t] = x;
-                    break;
+                case Kind::Double: static_cast<double*>(data)[t] = x; break;
                 case Kind::Single: {
                     float f;
                     if (std::isnan(x) || std::fabs(x) <= 3.4028234663852886e38)
@@ -277,14 +265,11 @@ void makeArray(Call& c, Arg& a) {
                 case Kind::Int8:
                     static_cast<std::int8_t*>(data)[t] = saturate<std::int8_t>(x, -128, 127);
                     break;
-                case Kind::Logical:
-                    static_cast<std::uint8_t*>(data)[t] = x != 0.0;
-                    break;
+                case Kind::Logical: static_cast<std::uint8_t*>(data)[t] = x != 0.0; break;
                 case Kind::Char:
                     static_cast<std::uint16_t*>(data)[t] = saturate<std::uint16_t>(x, 0, 127);
                     break;
-                case Kind::Sparse:
-                    break;
+                case Kind::Sparse: break;
             }
         }
     }
@@ -373,9 +358,7 @@ Call drawCall(fuzz::Input& in) {
                     em = in.range(0, 10);
                     en = in.range(0, 10);
                     break;
-                default:
-                    em = en = states;
-                    break;
+                default: em = en = states; break;
             }
             drawArg(in, a, drawKind(in, 236), em, en, false);
         } else if (k == 2) {

@@ -30,7 +30,7 @@ namespace fuzz {
 
 template <class T>
 class GuardedBuffer {
-  public:
+public:
     explicit GuardedBuffer(std::size_t count) : count_(count) {
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         const std::size_t bytes = count * sizeof(T);
@@ -63,21 +63,11 @@ class GuardedBuffer {
     GuardedBuffer(const GuardedBuffer&) = delete;
     GuardedBuffer& operator=(const GuardedBuffer&) = delete;
 
-    T* data() {
-        return data_;
-    }
-    const T* data() const {
-        return data_;
-    }
-    std::size_t size() const {
-        return count_;
-    }
-    T& operator[](std::size_t k) {
-        return data_[k];
-    }
-    const T& operator[](std::size_t k) const {
-        return data_[k];
-    }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    std::size_t size() const { return count_; }
+    T& operator[](std::size_t k) { return data_[k]; }
+    const T& operator[](std::size_t k) const { return data_[k]; }
 
     // Nothing was written in front of the data.
     bool frontIntact() const {
@@ -93,7 +83,7 @@ class GuardedBuffer {
         return intact;
     }
 
-  private:
+private:
     static constexpr unsigned char kPattern = 0xA5;
     std::size_t count_;
     std::size_t dataPages_ = 0, total_ = 0, slack_ = 0;

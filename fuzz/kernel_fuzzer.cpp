@@ -66,9 +66,7 @@ std::string describe(const Case& c) {
 
 const Case* g_current = nullptr;  // the case being run, for xerbla_'s report
 
-std::string describeCurrent() {
-    return g_current != nullptr ? describe(*g_current) : "?";
-}
+std::string describeCurrent() { return g_current != nullptr ? describe(*g_current) : "?"; }
 
 [[noreturn]] void fail(const Case& c, const std::string& what) {
     std::fprintf(stderr, "\n*** kernel fuzzer: %s\n*** case: %s\n", what.c_str(),
@@ -77,9 +75,7 @@ std::string describeCurrent() {
     std::abort();
 }
 
-std::size_t sq(int k) {
-    return k > 0 ? static_cast<std::size_t>(k) * k : 0;
-}
+std::size_t sq(int k) { return k > 0 ? static_cast<std::size_t>(k) * k : 0; }
 std::size_t prod(int a, int b) {
     return a > 0 && b > 0 ? static_cast<std::size_t>(a) * static_cast<std::size_t>(b) : 0;
 }
@@ -101,12 +97,9 @@ struct Drawer {
         }
         auto part = [&]() {
             switch (mode) {
-                case 0:
-                    return static_cast<double>(in.range(-4, 4));
-                case 1:
-                    return in.finiteValue();
-                default:
-                    return in.value();
+                case 0: return static_cast<double>(in.range(-4, 4));
+                case 1: return in.finiteValue();
+                default: return in.value();
             }
         };
         const double re = part();
@@ -196,24 +189,12 @@ Case drawCase(fuzz::Input& in) {
         }
         case kCongruence: {
             switch (in.range(0, 7)) {
-                case 0:
-                    c.trans = "c";
-                    break;
-                case 1:
-                    c.trans = "N";
-                    break;
-                case 2:
-                    c.trans = "";
-                    break;
-                case 3:
-                    c.trans = "CX";
-                    break;
-                case 4:
-                    c.trans = std::string(1, static_cast<char>(in.range(1, 127)));
-                    break;
-                default:
-                    c.trans = "C";
-                    break;
+                case 0: c.trans = "c"; break;
+                case 1: c.trans = "N"; break;
+                case 2: c.trans = ""; break;
+                case 3: c.trans = "CX"; break;
+                case 4: c.trans = std::string(1, static_cast<char>(in.range(1, 127))); break;
+                default: c.trans = "C"; break;
             }
             c.X.resize(prod(c.m, c.n));
             c.H.resize(sq(c.n));
@@ -227,15 +208,11 @@ Case drawCase(fuzz::Input& in) {
 
 // ---- running ------------------------------------------------------------------------------
 
-void load(Buffer& b, const Values& v) {
-    std::copy(v.begin(), v.end(), b.data());
-}
+void load(Buffer& b, const Values& v) { std::copy(v.begin(), v.end(), b.data()); }
 void fill(Buffer& b, unsigned char byte) {
     std::memset(static_cast<void*>(b.data()), byte, b.size() * sizeof(cplx));
 }
-Values take(const Buffer& b) {
-    return Values(b.data(), b.data() + b.size());
-}
+Values take(const Buffer& b) { return Values(b.data(), b.data() + b.size()); }
 
 bool sameBits(const Values& x, const Values& y) {
     return x.size() == y.size() &&
@@ -261,14 +238,10 @@ void checkIntact(const Case& c, std::initializer_list<const Buffer*> bufs) {
 
 std::size_t workSize(const Case& c) {
     switch (c.kernel) {
-        case kContinuous:
-            return lyapunovContinuousWorkSize(c.n);
-        case kDiscrete:
-            return lyapunovDiscreteWorkSize(c.n);
-        case kSylvester:
-            return sylvesterWorkSize(c.m, c.n);
-        case kCongruence:
-            return congruenceWorkSize(c.m, c.n);
+        case kContinuous: return lyapunovContinuousWorkSize(c.n);
+        case kDiscrete: return lyapunovDiscreteWorkSize(c.n);
+        case kSylvester: return sylvesterWorkSize(c.m, c.n);
+        case kCongruence: return congruenceWorkSize(c.m, c.n);
     }
     return 0;
 }
@@ -564,15 +537,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g_stats.counts[c.kernel][c.clean][first.info >= 0 && first.info <= 2 ? first.info : 3]++;
     switch (c.kernel) {
         case kContinuous:
-        case kDiscrete:
-            checkLyapunov(c, first);
-            break;
-        case kSylvester:
-            checkSylvester(c, first);
-            break;
-        case kCongruence:
-            checkCongruence(c, first);
-            break;
+        case kDiscrete: checkLyapunov(c, first); break;
+        case kSylvester: checkSylvester(c, first); break;
+        case kCongruence: checkCongruence(c, first); break;
     }
     return 0;
 }

@@ -27,8 +27,7 @@ void zdscal_(const int* n, const double* da, cplx* x, const int* incx);
 void zscal_(const int* n, const cplx* za, cplx* x, const int* incx);
 void dcopy_(const int* n, const double* x, const int* incx, double* y, const int* incy);
 void zcopy_(const int* n, const cplx* x, const int* incx, cplx* y, const int* incy);
-void zaxpy_(const int* n, const cplx* za, const cplx* x, const int* incx, cplx* y,
-            const int* incy);
+void zaxpy_(const int* n, const cplx* za, const cplx* x, const int* incx, cplx* y, const int* incy);
 void zswap_(const int* n, cplx* x, const int* incx, cplx* y, const int* incy);
 void zrot_(const int* n, cplx* x, const int* incx, cplx* y, const int* incy, const double* c,
            const cplx* s);
@@ -50,9 +49,9 @@ void ztrmv_(const char* uplo, const char* trans, const char* diag, const int* n,
             const int* lda, cplx* x, const int* incx, flen, flen, flen);
 
 // Level-3 BLAS: triangular matrix product and Hermitian rank-2k update.
-void ztrmm_(const char* side, const char* uplo, const char* transa, const char* diag,
-            const int* m, const int* n, const cplx* alpha, const cplx* a, const int* lda, cplx* b,
-            const int* ldb, flen, flen, flen, flen);
+void ztrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
+            const int* n, const cplx* alpha, const cplx* a, const int* lda, cplx* b, const int* ldb,
+            flen, flen, flen, flen);
 void zher2k_(const char* uplo, const char* trans, const int* n, const int* k, const cplx* alpha,
              const cplx* a, const int* lda, const cplx* b, const int* ldb, const double* beta,
              cplx* c, const int* ldc, flen, flen);
@@ -62,15 +61,14 @@ void dlarfg_(const int* n, double* alpha, double* x, const int* incx, double* ta
 void zlarfg_(const int* n, cplx* alpha, cplx* x, const int* incx, cplx* tau);
 void dlarfx_(const char* side, const int* m, const int* n, const double* v, const double* tau,
              double* c, const int* ldc, double* work, flen);
-void zlarfx_(const char* side, const int* m, const int* n, const cplx* v, const cplx* tau,
-             cplx* c, const int* ldc, cplx* work, flen);
+void zlarfx_(const char* side, const int* m, const int* n, const cplx* v, const cplx* tau, cplx* c,
+             const int* ldc, cplx* work, flen);
 
 // Factorisations and triangular systems: QR, and a triangular solve with a singularity test.
 void zgeqrf_(const int* m, const int* n, cplx* a, const int* lda, cplx* tau, cplx* work,
              const int* lwork, int* info);
-void ztrtrs_(const char* uplo, const char* trans, const char* diag, const int* n,
-             const int* nrhs, const cplx* a, const int* lda, cplx* b, const int* ldb, int* info,
-             flen, flen, flen);
+void ztrtrs_(const char* uplo, const char* trans, const char* diag, const int* n, const int* nrhs,
+             const cplx* a, const int* lda, cplx* b, const int* ldb, int* info, flen, flen, flen);
 
 // Eigenvalues of a general matrix.
 void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
@@ -84,15 +82,15 @@ void zgeev_(const char* jobvl, const char* jobvr, const int* n, cplx* a, const i
 // (xGEGV) and the ones that replaced them (xGGEV), with the same arguments.
 void dgegv_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
             double* b, const int* ldb, double* alphar, double* alphai, double* beta, double* vl,
-            const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork,
-            int* info, flen, flen);
+            const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork, int* info,
+            flen, flen);
 void zgegv_(const char* jobvl, const char* jobvr, const int* n, cplx* a, const int* lda, cplx* b,
             const int* ldb, cplx* alpha, cplx* beta, cplx* vl, const int* ldvl, cplx* vr,
             const int* ldvr, cplx* work, const int* lwork, double* rwork, int* info, flen, flen);
 void dggev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda,
             double* b, const int* ldb, double* alphar, double* alphai, double* beta, double* vl,
-            const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork,
-            int* info, flen, flen);
+            const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork, int* info,
+            flen, flen);
 void zggev_(const char* jobvl, const char* jobvr, const int* n, cplx* a, const int* lda, cplx* b,
             const int* ldb, cplx* alpha, cplx* beta, cplx* vl, const int* ldvl, cplx* vr,
             const int* ldvr, cplx* work, const int* lwork, double* rwork, int* info, flen, flen);
@@ -127,8 +125,8 @@ inline void larfg(int n, cplx* alpha, cplx* x, int incx, cplx* tau) {
     zlarfg_(&n, alpha, x, &incx, tau);
 }
 
-inline void larfx(const char* side, int m, int n, const double* v, double tau, double* c,
-                  int ldc, double* work) {
+inline void larfx(const char* side, int m, int n, const double* v, double tau, double* c, int ldc,
+                  double* work) {
     dlarfx_(side, &m, &n, v, &tau, c, &ldc, work, 1);
 }
 inline void larfx(const char* side, int m, int n, const cplx* v, cplx tau, cplx* c, int ldc,
@@ -137,8 +135,8 @@ inline void larfx(const char* side, int m, int n, const cplx* v, cplx tau, cplx*
 }
 
 // A := A + alpha*x*y^T (y not conjugated).
-inline void geru(int m, int n, double alpha, const double* x, int incx, const double* y,
-                 int incy, double* a, int lda) {
+inline void geru(int m, int n, double alpha, const double* x, int incx, const double* y, int incy,
+                 double* a, int lda) {
     dger_(&m, &n, &alpha, x, &incx, y, &incy, a, &lda);
 }
 inline void geru(int m, int n, cplx alpha, const cplx* x, int incx, const cplx* y, int incy,

@@ -16,8 +16,7 @@ int utImax(int a, int b) { return a > b ? a : b; }
 
 // (re + i*im) := (ar + i*ai) / (br + i*bi) by Smith's method with scaling. A zero divisor gives
 // the IEEE quotients of each part: (ar/0, ai/0), so Inf for a nonzero part and NaN for 0/0.
-void utComplexScalarRdivide(double* re, double* im, double ar, double ai, double br,
-                            double bi) {
+void utComplexScalarRdivide(double* re, double* im, double ar, double ai, double br, double bi) {
     if (bi == 0.0) {
         *re = ar / br;
         *im = ai / br;

@@ -58,8 +58,7 @@ using cplx = std::complex<double>;
 //                 reported. A NaN real part passes the test; the outputs then carry NaN.
 // m = 0: returns at once with info = 0, even if A is unstable; A, B, U, work untouched.
 // A negative m (outside the contract) is treated the same way.
-void lyapunovFactorContinuous(int n, int m, const cplx* A, cplx* B, cplx* U, cplx* work,
-                              int* info);
+void lyapunovFactorContinuous(int n, int m, const cplx* A, cplx* B, cplx* U, cplx* work, int* info);
 
 // ---------------------------------------------------------------------------------------
 // lyapunovFactorDiscrete: Cholesky factor of a discrete-time (Stein) Lyapunov solution.
@@ -91,8 +90,7 @@ void lyapunovFactorContinuous(int n, int m, const cplx* A, cplx* B, cplx* U, cpl
 //                 values. A NaN modulus passes the test; the outputs then carry NaN.
 // m = 0 or n <= 0: returns at once with info = 0; A, B, U, work untouched. A negative m
 // (outside the contract) is treated the same way.
-void lyapunovFactorDiscrete(int n, int m, const cplx* A, cplx* B, cplx* U, cplx* work,
-                            int* info);
+void lyapunovFactorDiscrete(int n, int m, const cplx* A, cplx* B, cplx* U, cplx* work, int* info);
 
 // ---------------------------------------------------------------------------------------
 // solveTriangularSylvester: triangular Sylvester-type equation.

@@ -34,8 +34,7 @@ void printComplexVector(int n, const cplx* z, const char* name) {
 void printRealMatrix(int m, int n, const double* a, const char* name) {
     mexPrintf("%s = \n", name);
     for (int i = 0; i < m; ++i) {
-        for (int j = 0; j < n; ++j)
-            mexPrintf("%6.3e  ", a[i + static_cast<std::ptrdiff_t>(j) * m]);
+        for (int j = 0; j < n; ++j) mexPrintf("%6.3e  ", a[i + static_cast<std::ptrdiff_t>(j) * m]);
         mexPrintf("\n");
     }
 }

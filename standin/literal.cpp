@@ -20,7 +20,7 @@
 namespace standin {
 namespace {
 
-constexpr int kMaxNesting = 64;            // wrappers inside wrappers
+constexpr int kMaxNesting = 64;                           // wrappers inside wrappers
 constexpr std::uint64_t kTwo53 = std::uint64_t(1) << 53;  // from here on a double skips integers
 
 // An integer written out in full, kept where a double cannot hold it exactly.
@@ -51,9 +51,9 @@ struct ClassInfo {
 };
 
 const ClassInfo kClasses[] = {
-    {"double", mxDOUBLE_CLASS, 8}, {"single", mxSINGLE_CLASS, 4}, {"int8", mxINT8_CLASS, 1},
-    {"uint8", mxUINT8_CLASS, 1},   {"int16", mxINT16_CLASS, 2},   {"uint16", mxUINT16_CLASS, 2},
-    {"int32", mxINT32_CLASS, 4},   {"uint32", mxUINT32_CLASS, 4}, {"int64", mxINT64_CLASS, 8},
+    {"double", mxDOUBLE_CLASS, 8}, {"single", mxSINGLE_CLASS, 4},   {"int8", mxINT8_CLASS, 1},
+    {"uint8", mxUINT8_CLASS, 1},   {"int16", mxINT16_CLASS, 2},     {"uint16", mxUINT16_CLASS, 2},
+    {"int32", mxINT32_CLASS, 4},   {"uint32", mxUINT32_CLASS, 4},   {"int64", mxINT64_CLASS, 8},
     {"uint64", mxUINT64_CLASS, 8}, {"logical", mxLOGICAL_CLASS, 1}, {"char", mxCHAR_CLASS, 2},
 };
 
@@ -155,10 +155,10 @@ private:
                 ++column;
             }
         }
-        std::string where = s_.find('\n') == std::string::npos
-                                ? "column " + std::to_string(column)
-                                : "line " + std::to_string(line) + ", column " +
-                                      std::to_string(column);
+        std::string where =
+            s_.find('\n') == std::string::npos
+                ? "column " + std::to_string(column)
+                : "line " + std::to_string(line) + ", column " + std::to_string(column);
         throw std::invalid_argument("malformed literal at " + where + ": " + what);
     }
 
@@ -575,8 +575,7 @@ void store(void* data, const std::vector<double>& values, const ExactMap& exact)
     }
 }
 
-void storeAll(mxClassID cls, void* data, const std::vector<double>& values,
-              const ExactMap& exact) {
+void storeAll(mxClassID cls, void* data, const std::vector<double>& values, const ExactMap& exact) {
     switch (cls) {
         case mxDOUBLE_CLASS: store<double>(data, values, {}); break;
         case mxSINGLE_CLASS: store<float>(data, values, {}); break;
@@ -605,12 +604,11 @@ mxArray* build(const Value& v) {
         entries = nonzeros.size();
     }
     if (entries > static_cast<std::uint64_t>(SIZE_MAX) / info->bytes)
-        throw std::invalid_argument("a " + std::to_string(v.m) + "x" + std::to_string(v.n) +
-                                    " " + info->name + " array does not fit this address space");
+        throw std::invalid_argument("a " + std::to_string(v.m) + "x" + std::to_string(v.n) + " " +
+                                    info->name + " array does not fit this address space");
 
     if (v.sparse) {
-        ArrayPtr a(
-            detail::createSparse(v.m, v.n, nonzeros.size(), v.complex));
+        ArrayPtr a(detail::createSparse(v.m, v.n, nonzeros.size(), v.complex));
         double* pr = mxGetPr(a.get());
         double* pi = mxGetPi(a.get());
         for (std::size_t k = 0; k < nonzeros.size(); ++k) {
@@ -655,8 +653,8 @@ void appendImag(std::string& out, double y, int digits) {
 template <class T>
 void appendInteger(std::string& out, T x, bool withSign) {
     const bool negative = x < 0;
-    std::uint64_t mag = negative ? std::uint64_t(0) - static_cast<std::uint64_t>(x)
-                                 : static_cast<std::uint64_t>(x);
+    std::uint64_t mag =
+        negative ? std::uint64_t(0) - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
     if (negative)
         out += '-';
     else if (withSign)
@@ -682,9 +680,7 @@ void appendEntry(std::string& out, mxClassID cls, const void* re, const void* im
         case mxLOGICAL_CLASS:
             out += static_cast<const std::uint8_t*>(re)[t] != 0 ? '1' : '0';
             return;
-        case mxCHAR_CLASS:
-            out += std::to_string(static_cast<const std::uint16_t*>(re)[t]);
-            return;
+        case mxCHAR_CLASS: out += std::to_string(static_cast<const std::uint16_t*>(re)[t]); return;
         default: break;
     }
     auto ints = [&](auto tag) {
@@ -765,8 +761,8 @@ std::string formatLiteral(const mxArray* a) {
             for (int j = 0; j < n; ++j) {
                 if (j > 0) out += ' ';
                 appendEntry(out, cls, re, im,
-                            static_cast<std::size_t>(i) + static_cast<std::size_t>(j) *
-                                                              static_cast<std::size_t>(m));
+                            static_cast<std::size_t>(i) +
+                                static_cast<std::size_t>(j) * static_cast<std::size_t>(m));
             }
         }
         out += ']';

@@ -45,8 +45,8 @@ void preloadHostLibraries() {
             return true;
         std::string dir(self.dli_fname);
         dir = dir.substr(0, dir.find_last_of('/') + 1);
-        for (const char* lib : {"libmx.so", "libmex.so", "libut.so", "libmat.so",
-                                "libhostlapack.so"})
+        for (const char* lib :
+             {"libmx.so", "libmex.so", "libut.so", "libmat.so", "libhostlapack.so"})
             dlopen((dir + lib).c_str(), RTLD_NOW | RTLD_LOCAL);  // kept for the process
         return true;
     }();

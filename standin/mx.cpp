@@ -37,22 +37,17 @@ std::size_t elementSize(mxClassID cls) {
     switch (cls) {
         case mxDOUBLE_CLASS:
         case mxINT64_CLASS:
-        case mxUINT64_CLASS:
-            return 8;
+        case mxUINT64_CLASS: return 8;
         case mxSINGLE_CLASS:
         case mxINT32_CLASS:
-        case mxUINT32_CLASS:
-            return 4;
+        case mxUINT32_CLASS: return 4;
         case mxINT16_CLASS:
         case mxUINT16_CLASS:
-        case mxCHAR_CLASS:
-            return 2;
+        case mxCHAR_CLASS: return 2;
         case mxINT8_CLASS:
         case mxUINT8_CLASS:
-        case mxLOGICAL_CLASS:
-            return 1;
-        default:
-            return 0;
+        case mxLOGICAL_CLASS: return 1;
+        default: return 0;
     }
 }
 
@@ -96,8 +91,8 @@ mxArray* newArray(mxClassID cls, bool sparse, int m, int n, std::size_t stored, 
     const std::size_t bytes = dataBytes(stored, es);
     void* pr = arrayData(stored, es);
     void* pi = complex ? arrayData(stored, es) : nullptr;
-    mxArray* a = (pr == nullptr || (complex && pi == nullptr)) ? nullptr
-                                                               : new (std::nothrow) mxArray_tag;
+    mxArray* a =
+        (pr == nullptr || (complex && pi == nullptr)) ? nullptr : new (std::nothrow) mxArray_tag;
     if (a == nullptr) {
         releaseData(pr, bytes);
         releaseData(pi, bytes);

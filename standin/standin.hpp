@@ -45,12 +45,12 @@ private:
 
 struct CallResult {
     bool ok = false;
-    std::string error;                 // the host error's message when !ok
-    std::string console;               // everything mexPrintf wrote during the call
-    std::vector<mxArray*> outputs;     // the result slots (max(nlhs, 1)); null where unfilled
-    std::size_t leakedBlocks = 0;      // work memory a successful call left outstanding
-    std::size_t releasedBlocks = 0;    // work memory a failed call held, freed by the host
-    ~CallResult();                     // destroys the outputs
+    std::string error;               // the host error's message when !ok
+    std::string console;             // everything mexPrintf wrote during the call
+    std::vector<mxArray*> outputs;   // the result slots (max(nlhs, 1)); null where unfilled
+    std::size_t leakedBlocks = 0;    // work memory a successful call left outstanding
+    std::size_t releasedBlocks = 0;  // work memory a failed call held, freed by the host
+    ~CallResult();                   // destroys the outputs
     CallResult() = default;
     CallResult(CallResult&&) noexcept;
     CallResult& operator=(CallResult&&) = delete;

@@ -79,7 +79,7 @@ inline void PrintTo(Kind kind, std::ostream* os) {
 }
 
 class Rng {
-  public:
+public:
     explicit Rng(unsigned seed) : gen_(seed) {}
     double uniform(double lo, double hi) {
         return std::uniform_real_distribution<double>(lo, hi)(gen_);
@@ -124,7 +124,7 @@ class Rng {
         return a;
     }
 
-  private:
+private:
     std::mt19937_64 gen_;
 };
 

@@ -38,7 +38,7 @@ TEST(NumrootsGateway, RefusesASystemBeyondThe32BitIndexRange) {
         standin::CallResult r = standin::call(plugin.function(), 2, {M, E, args.scalar(0.5)});
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, "The system is too large for this host.");
-        EXPECT_EQ(r.releasedBlocks, 0u);  // refused before any allocation
+        EXPECT_EQ(r.releasedBlocks, 0u);               // refused before any allocation
         EXPECT_EQ(standin::liveArrays(), arrays + 3);  // only the arguments
     }
 }
@@ -76,8 +76,8 @@ void illegalCall(int, mxArray*[], int, const mxArray*[]) {
     const int n = -1, one = 1, lwork = 1;
     double a = 0, wr = 0, wi = 0, work = 0;
     int info = 0;
-    dgeev_("N", "N", &n, &a, &one, &wr, &wi, nullptr, &one, nullptr, &one, &work, &lwork, &info,
-           1, 1);
+    dgeev_("N", "N", &n, &a, &one, &wr, &wi, nullptr, &one, nullptr, &one, &work, &lwork, &info, 1,
+           1);
 }
 
 TEST(HostLapack, IllegalArgumentBecomesAHostError) {

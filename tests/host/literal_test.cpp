@@ -72,10 +72,10 @@ TEST(LiteralParse, ShapesOfEmptyArrays) {
         int m, n;
         bool complex;
     };
-    for (const Case& c : {Case{"[]", 0, 0, false}, Case{"[ ; ]", 0, 0, false},
-                          Case{"zeros(0,5)", 0, 5, false}, Case{"zeros(3,0)", 3, 0, false},
-                          Case{"complex([])", 0, 0, true}, Case{"complex(zeros(0,2))", 0, 2, true},
-                          Case{"''", 0, 0, false}}) {
+    for (const Case& c :
+         {Case{"[]", 0, 0, false}, Case{"[ ; ]", 0, 0, false}, Case{"zeros(0,5)", 0, 5, false},
+          Case{"zeros(3,0)", 3, 0, false}, Case{"complex([])", 0, 0, true},
+          Case{"complex(zeros(0,2))", 0, 2, true}, Case{"''", 0, 0, false}}) {
         SCOPED_TRACE(c.text);
         ArrayPtr a = parse(c.text);
         EXPECT_EQ(mxGetM(a.get()), c.m);
@@ -358,11 +358,13 @@ TEST(LiteralParse, NestingIsBounded) {
 // Text pieced together from the grammar's tokens: each is refused with invalid_argument or
 // accepted, and an accepted one prints as a literal that reads back as itself.
 TEST(LiteralParse, TokenSoupIsRefusedOrRoundTrips) {
+    // clang-format off
     const char* tokens[] = {"[", "]", ";", ",", " ", "\n", "1", "-2.5", "3i", "+4e-3i", "Inf",
                             "NaN", "-Inf", "i", "e", ".", "+", "-", "'", "''", "ab",
                             "zeros(", "2", "0", ")", "(", "single(", "int8(", "uint64(",
                             "logical(", "char(", "complex(", "sparse(", "true", "false",
                             "18446744073709551615", "9007199254740993", "1e400"};
+    // clang-format on
     std::mt19937 rng(12345);
     const std::size_t arrays = standin::liveArrays();
     int accepted = 0;

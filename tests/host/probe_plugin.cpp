@@ -12,9 +12,15 @@ namespace {
 
 std::size_t elementBytes(mxClassID cls) {
     switch (cls) {
-        case mxDOUBLE_CLASS: case mxINT64_CLASS: case mxUINT64_CLASS: return 8;
-        case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
-        case mxINT16_CLASS: case mxUINT16_CLASS: case mxCHAR_CLASS: return 2;
+        case mxDOUBLE_CLASS:
+        case mxINT64_CLASS:
+        case mxUINT64_CLASS: return 8;
+        case mxSINGLE_CLASS:
+        case mxINT32_CLASS:
+        case mxUINT32_CLASS: return 4;
+        case mxINT16_CLASS:
+        case mxUINT16_CLASS:
+        case mxCHAR_CLASS: return 2;
         default: return 1;
     }
 }
@@ -23,8 +29,8 @@ mxArray* copyOf(const mxArray* a) {
     if (mxIsSparse(a)) mexErrMsgTxt("probe: sparse arguments are not echoed");
     const int m = mxGetM(a), n = mxGetN(a);
     mxArray* c = mxCreateNumericMatrix(m, n, mxGetClassID(a), mxIsComplex(a) ? mxCOMPLEX : mxREAL);
-    const std::size_t bytes = static_cast<std::size_t>(m) * static_cast<std::size_t>(n) *
-                              elementBytes(mxGetClassID(a));
+    const std::size_t bytes =
+        static_cast<std::size_t>(m) * static_cast<std::size_t>(n) * elementBytes(mxGetClassID(a));
     if (bytes > 0) {
         std::memcpy(mxGetPr(c), mxGetPr(a), bytes);
         if (mxIsComplex(a)) std::memcpy(mxGetPi(c), mxGetPi(a), bytes);

@@ -89,7 +89,7 @@ Mat trailingFactor(Kind kind, const Mat& b, int first) {
 constexpr double kResidualBound = 100.0;
 
 class LyapunovFactor : public testing::TestWithParam<Kind> {
-  protected:
+protected:
     Kind kind() const { return GetParam(); }
     const KindTable& kt() const { return table(GetParam()); }
 };
@@ -140,7 +140,8 @@ TEST_P(LyapunovFactor, StatusCodesAndStateLeft) {
                 for (int i = c.step; i < n; ++i) untouched &= r.U(i, j) == u0(i, j);
             EXPECT_TRUE(untouched) << "rows from the failing step on were written";
             if (kind() == Kind::continuous) {
-                for (int i = 0; i < m; ++i) EXPECT_EQ(r.B(i, 0), B(i, 0)) << "column 0 of B changed";
+                for (int i = 0; i < m; ++i)
+                    EXPECT_EQ(r.B(i, 0), B(i, 0)) << "column 0 of B changed";
                 if (c.step == 0) {
                     EXPECT_TRUE(sameBits(r.B, B));
                 }
@@ -149,9 +150,9 @@ TEST_P(LyapunovFactor, StatusCodesAndStateLeft) {
             Mat partial = r.U;
             for (int j = 0; j < n; ++j)
                 for (int i = c.step; i < n; ++i) partial(i, j) = 0.0;
-            EXPECT_LT(scaledResidual(kind(), A, B, partial, c.step,
-                                     trailingFactor(kind(), r.B, c.step)),
-                      kResidualBound);
+            EXPECT_LT(
+                scaledResidual(kind(), A, B, partial, c.step, trailingFactor(kind(), r.B, c.step)),
+                kResidualBound);
         }
 }
 
@@ -226,8 +227,7 @@ TEST_P(LyapunovFactor, EmptyProblemsTouchNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LyapunovFactor,
-                         testing::Values(Kind::continuous, Kind::discrete),
+INSTANTIATE_TEST_SUITE_P(Kinds, LyapunovFactor, testing::Values(Kind::continuous, Kind::discrete),
                          [](const auto& info) { return std::string(table(info.param).name); });
 
 // ---- continuous ------------------------------------------------------------------------

@@ -28,16 +28,15 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
         mxArray* a = mxCreateDoubleMatrix(m, n, mxCOMPLEX);
         if (count > 0) {
             std::memcpy(mxGetPr(a), mxGetPr(x), count * sizeof(double));
-            if (mxGetPi(x) != nullptr)
-                std::memcpy(mxGetPi(a), mxGetPi(x), count * sizeof(double));
+            if (mxGetPi(x) != nullptr) std::memcpy(mxGetPi(a), mxGetPi(x), count * sizeof(double));
         }
         mxFreeImagIfZero(a);
         plhs[0] = a;
         if (nlhs > 1) plhs[1] = mxCreateDoubleScalar(mxIsComplex(a) ? 1.0 : 0.0);
     } else if (std::strcmp(op, "rdivide") == 0) {
         double re = 0.0, im = 0.0;
-        utComplexScalarRdivide(&re, &im, arg(prhs, nrhs, 1), arg(prhs, nrhs, 2),
-                               arg(prhs, nrhs, 3), arg(prhs, nrhs, 4));
+        utComplexScalarRdivide(&re, &im, arg(prhs, nrhs, 1), arg(prhs, nrhs, 2), arg(prhs, nrhs, 3),
+                               arg(prhs, nrhs, 4));
         plhs[0] = mxCreateDoubleScalar(re);
         if (nlhs > 1) plhs[1] = mxCreateDoubleScalar(im);
     } else if (std::strcmp(op, "pythag") == 0) {

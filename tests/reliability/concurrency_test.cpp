@@ -62,7 +62,7 @@ struct Task {
 };
 
 class Workload {
-  public:
+public:
     Workload() : rng_(20240611u) {}
 
     std::vector<Task> tasks;
@@ -124,7 +124,7 @@ class Workload {
         return a;
     }
 
-  private:
+private:
     std::mt19937 rng_;
 };
 
@@ -174,15 +174,15 @@ void addKernelCalls(Workload& w) {
         auto Ac = std::make_shared<std::vector<cplx>>(
             w.triangular(n, [&] { return cplx(w.uniform(-2, -0.2), w.uniform(-1, 1)); }));
         auto Bc = std::make_shared<std::vector<cplx>>(w.dense(static_cast<std::size_t>(m) * n));
-        w.tasks.push_back(
-            {"continuous n=" + std::to_string(n), [n, m, Ac, Bc]() {
-                 std::vector<cplx> B(*Bc), U(static_cast<std::size_t>(n) * n);
-                 std::vector<cplx> work(lyapunovContinuousWorkSize(n));
-                 int info = -1;
-                 lyapunovFactorContinuous(n, m, Ac->data(), B.data(), U.data(), work.data(), &info);
-                 U.insert(U.end(), B.begin(), B.end());
-                 return outcomeOf(U, info);
-             }});
+        w.tasks.push_back({"continuous n=" + std::to_string(n), [n, m, Ac, Bc]() {
+                               std::vector<cplx> B(*Bc), U(static_cast<std::size_t>(n) * n);
+                               std::vector<cplx> work(lyapunovContinuousWorkSize(n));
+                               int info = -1;
+                               lyapunovFactorContinuous(n, m, Ac->data(), B.data(), U.data(),
+                                                        work.data(), &info);
+                               U.insert(U.end(), B.begin(), B.end());
+                               return outcomeOf(U, info);
+                           }});
         // discrete: |a(i,i)| < 1
         auto Ad = std::make_shared<std::vector<cplx>>(
             w.triangular(n, [&] { return std::polar(w.uniform(0.0, 0.9), w.uniform(-3, 3)); }));

@@ -55,7 +55,8 @@ TEST(ZeroPatterns, BelowAndAboveDiagonal) {
     Array imagBelow(2, 2, {1, 0, 2, 3}, std::vector<double>{0, 1, 0, 0});
     EXPECT_FALSE(isUpperTriangular(imagBelow));
     EXPECT_TRUE(isZeroAboveDiagonal(Array(2, 2, {1, 5, 0, 3}, std::vector<double>{0, 1, 0, 0}), 0));
-    EXPECT_FALSE(isZeroAboveDiagonal(Array(2, 2, {1, 5, 0, 3}, std::vector<double>{0, 0, 1, 0}), 0));
+    EXPECT_FALSE(
+        isZeroAboveDiagonal(Array(2, 2, {1, 5, 0, 3}, std::vector<double>{0, 0, 1, 0}), 0));
     // 1x1 and 0x0: true for any k
     for (int k : {0, 1, 7}) {
         EXPECT_TRUE(isZeroBelowDiagonal(Array(1, 1, {kNaN}), k));
@@ -80,12 +81,12 @@ TEST(SchurForm, RealQuasiTriangularAndComplexTriangular) {
     EXPECT_TRUE(isSchurForm(upper, upper));
     EXPECT_FALSE(isSchurForm(upper, Array(3, 3, {1, 0, 0, 2, 3, 9, 5, 6, 4})));
     EXPECT_FALSE(isSchurForm(upper, Array(3, 3, {1, 0, 0, 2, 3, 0, 5, 6, 4},
-                                             std::vector<double>{0, 1, 0, 0, 0, 0, 0, 0, 0})));
+                                          std::vector<double>{0, 1, 0, 0, 0, 0, 0, 0, 0})));
 }
 
 TEST(IsZeroBlock, StepsColumnsByLeadingDimension) {
     const double data[] = {0, -0.0, 9, 0, 0, 9, 9, 9};
-    EXPECT_TRUE(isZeroBlock(2, 2, data, 3));   // rows 0-1 of columns starting at 0 and 3
+    EXPECT_TRUE(isZeroBlock(2, 2, data, 3));  // rows 0-1 of columns starting at 0 and 3
     EXPECT_FALSE(isZeroBlock(3, 1, data, 3));
     EXPECT_FALSE(isZeroBlock(2, 3, data, 3));
     EXPECT_TRUE(isZeroBlock(0, 4, data + 2, 1));

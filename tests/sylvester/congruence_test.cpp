@@ -30,7 +30,9 @@ Mat hermitianFromUpper(const Mat& H) {
 // X^H*Hh*X (X n x m) when conjugateFirst, else X*Hh*X^H (X m x n); m x m.
 Mat referenceCongruence(bool conjugateFirst, int m, int n, const Mat& X, const Mat& hh) {
     // R = Y^H*Hh*Y with the n x m matrix Y = X (conjugateFirst) or Y = X^H
-    auto y = [&](int row, int col) { return conjugateFirst ? X(row, col) : std::conj(X(col, row)); };
+    auto y = [&](int row, int col) {
+        return conjugateFirst ? X(row, col) : std::conj(X(col, row));
+    };
     Mat r(m, m);
     for (int b = 0; b < m; ++b)
         for (int a = 0; a < m; ++a) {
@@ -52,12 +54,8 @@ struct Flag {
     const char* text;
     bool conjugateFirst;  // selects X^H*Hh*X
 };
-void PrintTo(const Shape& sh, std::ostream* os) {
-    *os << sh.m << "x" << sh.n;
-}
-void PrintTo(const Flag& f, std::ostream* os) {
-    *os << '"' << f.text << '"';
-}
+void PrintTo(const Shape& sh, std::ostream* os) { *os << sh.m << "x" << sh.n; }
+void PrintTo(const Flag& f, std::ostream* os) { *os << '"' << f.text << '"'; }
 
 class Congruence : public testing::TestWithParam<std::tuple<Shape, Flag>> {};
 

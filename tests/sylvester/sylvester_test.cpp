@@ -51,9 +51,7 @@ Mat solve(int s, const Mat& A, const Mat& B, const Mat& C, int* info) {
 struct Shape {
     int m, n;
 };
-void PrintTo(const Shape& sh, std::ostream* os) {
-    *os << sh.m << "x" << sh.n;
-}
+void PrintTo(const Shape& sh, std::ostream* os) { *os << sh.m << "x" << sh.n; }
 
 class SylvesterResidual : public testing::TestWithParam<std::tuple<Shape, int>> {};
 
