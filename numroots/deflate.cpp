@@ -166,6 +166,15 @@ double smallestNonzero(int n, const T* x, int inc) {
     return small;
 }
 
+// x := x*2^e, exactly unless the result leaves the range of doubles.
+template <class T>
+void scaleEntry(T& x, int e) {
+    if constexpr (kIsComplexPath<T>)
+        x = cplx(std::ldexp(x.real(), e), std::ldexp(x.imag(), e));
+    else
+        x = std::ldexp(x, e);
+}
+
 // Scaling of a significant feedthrough, s = normA/sqrt(normB*normC + |d|):
 // (d; b) := s*(d; b), (d, c) := s*(d, c), gain := gain/s^2. d gets s^2, A is left alone.
 // Where that s, its square or the scaled border would leave the normal range, s is the power
@@ -198,8 +207,22 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
         return;
     }
 
+    // b := b*2^e, c := c*2^-e leaves P(s) as it is; e brings max|b| and max|c| within a factor
+    // 2 of each other, so that one scale factor can keep both in range.
+    if (nb > 0.0 && nc > 0.0) {
+        const int e = static_cast<int>(std::floor((std::ilogb(nc) - std::ilogb(nb)) / 2.0));
+        if (e != 0) {
+            for (int i = 0; i < st.h; ++i) {
+                scaleEntry(st.b()[i], e);
+                scaleEntry(st.c()[static_cast<std::ptrdiff_t>(i) * st.ld], -e);
+            }
+            st.normB = std::ldexp(nb, e);
+            st.normC = std::ldexp(nc, -e);
+        }
+    }
+    const double nbb = st.normB, ncb = st.normC;
     // k near log2(normA) - log2(normB*normC + |d|)/2, within the bounds of the border
-    const Wide root2 = wide(nb) * wide(nc) + wide(absD);
+    const Wide root2 = wide(nbb) * wide(ncb) + wide(absD);
     double k = std::nearbyint(log2Of(wide(st.normA)) - 0.5 * log2Of(root2));
     double hi = (kBorderExp - std::ilogb(absD)) / 2.0;  // |d|*2^2k <= 2^kBorderExp
     double lo = (-kBorderExp - std::ilogb(absD)) / 2.0;  // and >= 2^-kBorderExp
@@ -208,8 +231,8 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
         hi = std::min(hi, static_cast<double>(kBorderExp - std::ilogb(x)));
         lo = std::max(lo, static_cast<double>(DBL_MIN_EXP - std::ilogb(x)));
     };
-    bound(nb);
-    bound(nc);
+    bound(nbb);
+    bound(ncb);
     bound(smallestNonzero(st.h, st.b(), 1));
     bound(smallestNonzero(st.h, st.c(), st.ld));
     hi = std::floor(hi);
