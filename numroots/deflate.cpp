@@ -248,6 +248,48 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
     st.normC = std::ldexp(st.normC, ks);
 }
 
+// ---- deflation at the ends of the double range -------------------------------------------
+//
+// The reflector steps multiply and sum entries of A and b, and of c; where the largest of them
+// lies beyond 2^kDeflateExp, or a nonzero one below 2^-kDeflateExp, they are first scaled by
+// powers of two, which is exact: A by 2^eA, b by 2^eb and c by 2^ec, each to a largest entry
+// of about 1. With d = 0 this multiplies the leading coefficient of P(s) by
+// 2^(eb + ec + eA*(r - 1)) after r steps and the zeros by 2^eA; the tolerance test (|d|
+// against tol*normC) and the rounding-level rule (pivots against ||A||) do not change.
+constexpr int kDeflateExp = 1000;
+
+struct DeflationScale {
+    int eA = 0, eb = 0, ec = 0;
+};
+
+// 2^-e about x for x nonzero and outside 2^-kDeflateExp ... 2^kDeflateExp, else 0.
+int deflationExponent(double x) {
+    if (x == 0.0 || !std::isfinite(x)) return 0;
+    const int e = std::ilogb(x);
+    return e > kDeflateExp || e < -kDeflateExp ? -e : 0;
+}
+
+template <class T>
+DeflationScale scaleForDeflation(ReductionState<T>& st, double maxA) {
+    DeflationScale ds;
+    ds.eA = deflationExponent(maxA);
+    ds.eb = deflationExponent(st.normB);
+    ds.ec = deflationExponent(st.normC);
+    const int h = st.h, ld = st.ld;
+    if (ds.eA != 0)
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < h; ++i) scaleEntry(st.A()[i + static_cast<std::ptrdiff_t>(j) * ld], ds.eA);
+    if (ds.eb != 0)
+        for (int i = 0; i < h; ++i) scaleEntry(st.b()[i], ds.eb);
+    if (ds.ec != 0) {
+        for (int i = 0; i < h; ++i) scaleEntry(st.c()[static_cast<std::ptrdiff_t>(i) * ld], ds.ec);
+        st.normC = std::ldexp(st.normC, ds.ec);
+    }
+    st.normB = std::ldexp(st.normB, ds.eb);
+    st.zeroExp += ds.eA;
+    return ds;
+}
+
 // Relative-degree deflation. While d is zero or |d| < tol*normC (strict, false with a NaN), one
 // step with H^H*b = pivot*e1 gives the system with one state fewer whose polynomial is
 // P(s)/pivot: c := c*H, A := H^H*A*H, then the window moves one place down the diagonal.
@@ -347,7 +389,12 @@ void deflate(ReductionState<T>& st) {
             scaleBorder(st, gain, absD);
             st.unchangedMaxA = maxA;  // the scaling touches the border only
         } else {
+            const DeflationScale ds = scaleForDeflation(st, maxA);
             zeroTransfer = deflateStates(st, gain);
+            // the leading coefficient of the scaled system is 2^(eb + ec + eA*(steps - 1))
+            // times that of the given one
+            const long steps = h - st.h;
+            gain.e -= ds.eb + ds.ec + static_cast<long>(ds.eA) * (steps - 1);
         }
     } else {
         // the norms of the empty blocks

@@ -133,7 +133,7 @@ void scaleStandard(ReductionState<T>& st, double absD, double maxC) {
     scaleVectorByPow2(h, st.b(), 1, p);
     for (int j = 0; j < h; ++j)
         scaleVectorByPow2(h, st.A() + static_cast<std::ptrdiff_t>(j) * st.ld, 1, f);
-    st.zeroExp = f;
+    st.zeroExp += f;
 }
 
 // Generalized case: the reflector works on (d, c) alone and keeps |w| <= 1, tau <= 2; [b A]
@@ -150,7 +150,7 @@ void scaleGeneralized(ReductionState<T>& st) {
     const int f = -exponentOfNorm(std::max(st.normA, st.normB));
     for (int j = 0; j <= st.h; ++j)
         scaleVectorByPow2(st.h, st.b() + static_cast<std::ptrdiff_t>(j) * st.ld, 1, f);
-    st.zeroExp = f;
+    st.zeroExp += f;
 }
 
 // The eigenvalues of the scaled problem back to zeros: z := z*2^-zeroExp.
@@ -317,7 +317,6 @@ void formProblem(ReductionState<T>& st) {
                                        : la::lange("M", st.h, st.h, st.A(), st.ld, st.rwork());
     st.normB = la::lange("M", st.h, 1, st.b(), st.ld, st.rwork());
     const double absD = magnitude(*st.d());
-    st.zeroExp = 0;
     if (standardIsChosen(st.normA, absD, st.normB, st.normC)) {
         st.problem = ZeroProblem::standard;
         const double maxC = la::lange("M", 1, st.h, st.c(), st.ld, st.rwork());
