@@ -262,30 +262,38 @@ struct DeflationScale {
     int eA = 0, eb = 0, ec = 0;
 };
 
-// 2^-e about x for x nonzero and outside 2^-kDeflateExp ... 2^kDeflateExp, else 0.
-int deflationExponent(double x) {
-    if (x == 0.0 || !std::isfinite(x)) return 0;
-    const int e = std::ilogb(x);
+// -e for a block whose largest entry is about 2^e, e beyond +-kDeflateExp; else 0.
+int deflationExponent(int e) {
     return e > kDeflateExp || e < -kDeflateExp ? -e : 0;
+}
+
+// The norm is out of range, or not finite (a complex magnitude beyond the largest double).
+bool outOfDeflationRange(double x) {
+    return x != 0.0 && !(x >= std::ldexp(1.0, -kDeflateExp) && x <= std::ldexp(1.0, kDeflateExp));
 }
 
 template <class T>
 DeflationScale scaleForDeflation(ReductionState<T>& st, double maxA) {
     DeflationScale ds;
-    ds.eA = deflationExponent(maxA);
-    ds.eb = deflationExponent(st.normB);
-    ds.ec = deflationExponent(st.normC);
     const int h = st.h, ld = st.ld;
+    if (!outOfDeflationRange(maxA) && !outOfDeflationRange(st.normB) &&
+        !outOfDeflationRange(st.normC))
+        return ds;
+    ds.eA = deflationExponent(blockExponent(maxA, h, h, st.A(), ld));
+    ds.eb = deflationExponent(blockExponent(st.normB, h, 1, st.b(), ld));
+    ds.ec = deflationExponent(blockExponent(st.normC, 1, h, st.c(), ld));
     if (ds.eA != 0)
         for (int j = 0; j < h; ++j)
-            for (int i = 0; i < h; ++i) scaleEntry(st.A()[i + static_cast<std::ptrdiff_t>(j) * ld], ds.eA);
-    if (ds.eb != 0)
+            for (int i = 0; i < h; ++i)
+                scaleEntry(st.A()[i + static_cast<std::ptrdiff_t>(j) * ld], ds.eA);
+    if (ds.eb != 0) {
         for (int i = 0; i < h; ++i) scaleEntry(st.b()[i], ds.eb);
+        st.normB = la::lange("M", h, 1, st.b(), ld, st.rwork());
+    }
     if (ds.ec != 0) {
         for (int i = 0; i < h; ++i) scaleEntry(st.c()[static_cast<std::ptrdiff_t>(i) * ld], ds.ec);
-        st.normC = std::ldexp(st.normC, ds.ec);
+        st.normC = la::lange("M", 1, h, st.c(), ld, st.rwork());
     }
-    st.normB = std::ldexp(st.normB, ds.eb);
     st.zeroExp += ds.eA;
     return ds;
 }

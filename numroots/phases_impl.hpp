@@ -39,6 +39,26 @@ bool isFiniteBlock(int m, int n, const T* a, int lda) {
     return true;
 }
 
+// Binary exponent of the largest entry of the m x n block at a (leading dimension lda), whose
+// max-abs norm is norm: ilogb(norm) where that is finite; where the magnitude of a complex
+// entry overflowed although its parts are finite, that of the largest part, plus 1. 0 for a
+// zero block.
+template <class T>
+int blockExponent(double norm, int m, int n, const T* a, int lda) {
+    if (norm == 0.0) return 0;
+    if (std::isfinite(norm)) return std::ilogb(norm);
+    double big = 0.0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) {
+            const T& x = a[i + static_cast<std::ptrdiff_t>(j) * lda];
+            if constexpr (kIsComplexPath<T>)
+                big = std::max(big, std::max(std::fabs(x.real()), std::fabs(x.imag())));
+            else
+                big = std::max(big, std::fabs(x));
+        }
+    return big > 0.0 && std::isfinite(big) ? std::ilogb(big) + 1 : 0;
+}
+
 // ---- products and comparisons beyond the range of doubles ------------------------------
 //
 // The thresholds and the scale factor are products and quotients of norms. Where their

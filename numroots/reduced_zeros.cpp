@@ -96,11 +96,6 @@ void scaleVectorByPow2(int n, T* x, std::ptrdiff_t inc, int e) {
     for (int i = 0; i < n; ++i) scaleByPow2(x[i * inc], e);
 }
 
-// Exponent of x > 0; of 1 for x = 0 or a value that is not finite.
-int exponentOfNorm(double x) {
-    return x > 0.0 && std::isfinite(x) ? std::ilogb(x) : 0;
-}
-
 // Standard case: A - b*c/d is formed as temp = (-1/d)*c(j), A(i, j) + b(i)*temp. Every factor
 // and product within the range, judged from the largest and smallest nonzero entries; O(h).
 template <class T>
@@ -118,10 +113,12 @@ bool standardFormsInRange(const ReductionState<T>& st, double absD, double maxC)
 template <class T>
 void scaleStandard(ReductionState<T>& st, double absD, double maxC) {
     const int h = st.h;
-    const int ed = exponentOfNorm(absD);
+    const int ed = blockExponent(absD, 1, 1, st.d(), 1);
     const bool border = st.normB > 0.0 && maxC > 0.0;
-    const int eb = exponentOfNorm(st.normB), ec = exponentOfNorm(maxC);
-    int top = st.normA > 0.0 ? exponentOfNorm(st.normA) : (border ? eb + ec - ed : 0);
+    const int eb = blockExponent(st.normB, h, 1, st.b(), st.ld);
+    const int ec = blockExponent(maxC, 1, h, st.c(), st.ld);
+    int top = st.normA > 0.0 ? blockExponent(st.normA, h, h, st.A(), st.ld)
+                             : (border ? eb + ec - ed : 0);
     if (border) top = std::max(top, eb + ec - ed);
     const int f = -top;
     const int r = -ed;
@@ -147,7 +144,9 @@ bool generalizedFormsInRange(const ReductionState<T>& st) {
 // [b A] := 2^f*[b A] with the largest entry about 1.
 template <class T>
 void scaleGeneralized(ReductionState<T>& st) {
-    const int f = -exponentOfNorm(std::max(st.normA, st.normB));
+    const int ea = blockExponent(st.normA, st.h, st.h, st.A(), st.ld);
+    const int eb = blockExponent(st.normB, st.h, 1, st.b(), st.ld);
+    const int f = st.normA == 0.0 ? -eb : st.normB == 0.0 ? -ea : -std::max(ea, eb);
     for (int j = 0; j <= st.h; ++j)
         scaleVectorByPow2(st.h, st.b() + static_cast<std::ptrdiff_t>(j) * st.ld, 1, f);
     st.zeroExp += f;
