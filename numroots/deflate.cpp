@@ -210,29 +210,34 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
     // b := b*2^e, c := c*2^-e leaves P(s) as it is; e brings max|b| and max|c| within a factor
     // 2 of each other, so that one scale factor can keep both in range.
     if (nb > 0.0 && nc > 0.0) {
-        const int e = static_cast<int>(std::floor((std::ilogb(nc) - std::ilogb(nb)) / 2.0));
+        const int eb = blockExponent(nb, st.h, 1, st.b(), st.ld);
+        const int ec = blockExponent(nc, 1, st.h, st.c(), st.ld);
+        const int e = static_cast<int>(std::floor((ec - eb) / 2.0));
         if (e != 0) {
             for (int i = 0; i < st.h; ++i) {
                 scaleEntry(st.b()[i], e);
                 scaleEntry(st.c()[static_cast<std::ptrdiff_t>(i) * st.ld], -e);
             }
-            st.normB = std::ldexp(nb, e);
-            st.normC = std::ldexp(nc, -e);
+            st.normB = la::lange("M", st.h, 1, st.b(), st.ld, st.rwork());
+            st.normC = la::lange("M", 1, st.h, st.c(), st.ld, st.rwork());
         }
     }
-    const double nbb = st.normB, ncb = st.normC;
+    const Wide nbb = wideNorm(st.normB, st.h, 1, st.b(), st.ld);
+    const Wide ncb = wideNorm(st.normC, 1, st.h, st.c(), st.ld);
     // k near log2(normA) - log2(normB*normC + |d|)/2, within the bounds of the border
-    const Wide root2 = wide(nbb) * wide(ncb) + wide(absD);
+    const Wide root2 = nbb * ncb + wide(absD);
     double k = std::nearbyint(log2Of(wide(st.normA)) - 0.5 * log2Of(root2));
     double hi = (kBorderExp - std::ilogb(absD)) / 2.0;  // |d|*2^2k <= 2^kBorderExp
     double lo = (-kBorderExp - std::ilogb(absD)) / 2.0;  // and >= 2^-kBorderExp
-    const auto bound = [&](double x) {  // x*2^k within the border's range
-        if (x == 0.0) return;
-        hi = std::min(hi, static_cast<double>(kBorderExp - std::ilogb(x)));
-        lo = std::max(lo, static_cast<double>(DBL_MIN_EXP - std::ilogb(x)));
+    const auto boundExp = [&](int e) {  // 2^e*2^k within the border's range
+        hi = std::min(hi, static_cast<double>(kBorderExp - e));
+        lo = std::max(lo, static_cast<double>(DBL_MIN_EXP - e));
     };
-    bound(nbb);
-    bound(ncb);
+    const auto bound = [&](double x) {
+        if (x != 0.0) boundExp(std::ilogb(x));
+    };
+    if (nbb.m != 0.0) boundExp(static_cast<int>(nbb.e) - 1);
+    if (ncb.m != 0.0) boundExp(static_cast<int>(ncb.e) - 1);
     bound(smallestNonzero(st.h, st.b(), 1));
     bound(smallestNonzero(st.h, st.c(), st.ld));
     hi = std::floor(hi);
@@ -243,9 +248,9 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
     const double s = std::ldexp(1.0, ks);
     gain.e -= 2L * ks;
     la::scal(st.h + 1, s, st.d(), 1);
-    st.normB = std::ldexp(st.normB, ks);
     la::scal(st.h + 1, s, st.d(), st.ld);
-    st.normC = std::ldexp(st.normC, ks);
+    st.normB = la::lange("M", st.h, 1, st.b(), st.ld, st.rwork());
+    st.normC = la::lange("M", 1, st.h, st.c(), st.ld, st.rwork());
 }
 
 // ---- deflation at the ends of the double range -------------------------------------------
@@ -393,7 +398,17 @@ void deflate(ReductionState<T>& st) {
         st.normA = maxA + 1.0;
         st.normB = la::lange("M", h, 1, st.b(), st.ld, st.rwork());
         st.normC = la::lange("M", 1, h, st.c(), st.ld, st.rwork());
-        if (feedthroughIsSignificant(absD, st.tol, st.normB, st.normC, st.normA)) {
+        bool significant;
+        if (std::isfinite(st.normB) && std::isfinite(st.normC)) {
+            significant = feedthroughIsSignificant(absD, st.tol, st.normB, st.normC, st.normA);
+        } else {
+            // a complex magnitude beyond the largest double: the norms with the exponent apart
+            significant = greater(wide(absD), wide(st.tol) *
+                                                  wideNorm(st.normB, h, 1, st.b(), st.ld) *
+                                                  wideNorm(st.normC, 1, h, st.c(), st.ld) /
+                                                  wide(st.normA));
+        }
+        if (significant) {
             scaleBorder(st, gain, absD);
             st.unchangedMaxA = maxA;  // the scaling touches the border only
         } else {

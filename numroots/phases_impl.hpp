@@ -116,6 +116,26 @@ inline bool inNormalRange(double r, bool zeroFactor) {
     return std::fabs(r) >= std::numeric_limits<double>::min();
 }
 
+// The max-abs norm norm of the m x n block at a (leading dimension lda) as a Wide: where the
+// magnitude of a complex entry overflowed although its parts are finite, taken from the
+// halved entries.
+template <class T>
+Wide wideNorm(double norm, int m, int n, const T* a, int lda) {
+    if (std::isfinite(norm) || std::isnan(norm)) return wide(norm);
+    double half = 0.0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) {
+            const T& x = a[i + static_cast<std::ptrdiff_t>(j) * lda];
+            if constexpr (kIsComplexPath<T>)
+                half = std::max(half, utPythag(0.5 * x.real(), 0.5 * x.imag()));
+            else
+                half = std::max(half, 0.5 * std::fabs(x));
+        }
+    Wide r = wide(half);
+    r.e += 1;
+    return r;
+}
+
 // (a*b) > (c*d) for nonnegative a, b, c, d, in the ordinary form where both products are in
 // range, else with the exponents apart.
 inline bool productGreater(double a, double b, double c, double d) {
