@@ -225,10 +225,12 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
     const Wide nbb = wideNorm(st.normB, st.h, 1, st.b(), st.ld);
     const Wide ncb = wideNorm(st.normC, 1, st.h, st.c(), st.ld);
     // k near log2(normA) - log2(normB*normC + |d|)/2, within the bounds of the border
-    const Wide root2 = nbb * ncb + wide(absD);
+    const Wide wd = wideNorm(absD, 1, 1, st.d(), 1);
+    const Wide root2 = nbb * ncb + wd;
     double k = std::nearbyint(log2Of(wide(st.normA)) - 0.5 * log2Of(root2));
-    double hi = (kBorderExp - std::ilogb(absD)) / 2.0;  // |d|*2^2k <= 2^kBorderExp
-    double lo = (-kBorderExp - std::ilogb(absD)) / 2.0;  // and >= 2^-kBorderExp
+    const int ed = static_cast<int>(wd.e) - 1;       // ilogb(|d|)
+    double hi = (kBorderExp - ed) / 2.0;  // |d|*2^2k <= 2^kBorderExp
+    double lo = (-kBorderExp - ed) / 2.0;  // and >= 2^-kBorderExp
     const auto boundExp = [&](int e) {  // 2^e*2^k within the border's range
         hi = std::min(hi, static_cast<double>(kBorderExp - e));
         lo = std::max(lo, static_cast<double>(DBL_MIN_EXP - e));
@@ -399,11 +401,11 @@ void deflate(ReductionState<T>& st) {
         st.normB = la::lange("M", h, 1, st.b(), st.ld, st.rwork());
         st.normC = la::lange("M", 1, h, st.c(), st.ld, st.rwork());
         bool significant;
-        if (std::isfinite(st.normB) && std::isfinite(st.normC)) {
+        if (std::isfinite(st.normB) && std::isfinite(st.normC) && std::isfinite(absD)) {
             significant = feedthroughIsSignificant(absD, st.tol, st.normB, st.normC, st.normA);
         } else {
             // a complex magnitude beyond the largest double: the norms with the exponent apart
-            significant = greater(wide(absD), wide(st.tol) *
+            significant = greater(wideNorm(absD, 1, 1, st.d(), 1), wide(st.tol) *
                                                   wideNorm(st.normB, h, 1, st.b(), st.ld) *
                                                   wideNorm(st.normC, 1, h, st.c(), st.ld) /
                                                   wide(st.normA));
