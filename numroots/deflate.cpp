@@ -17,11 +17,12 @@ constexpr double kEps = std::numeric_limits<double>::epsilon();
 // unit is eps*sqrt(h)*||A||_F for every reflector step so far: A := H^H*A*H leaves errors of
 // that order in A, and so in every later b (b and A as given count as exact). On structurally
 // zero systems (uncontrollable and unobservable parts mixed by random orthogonal and unitary
-// similarities, up to 10 states) the leftover b reached 76 units; the pivots of weakly but
-// truly controllable ones (coupling 1e-10) started at 1.6e4 units. 1024 lies between with
-// margins of 13 and 16, and, being relative to ||A||, does not change when A, b or c are
-// scaled.
-constexpr double kPivotRounding = 1024.0;
+// similarities, up to 10 states) the leftover b reached 76 units; where the mixing similarity
+// is a far from orthogonal integer shear (A strongly non-normal), the reflectors' errors are
+// magnified and it reached 2176 units. The pivots of weakly but truly controllable systems
+// (coupling 1e-10) started at 1.6e4 units. 4096 lies between, with margins of 1.9 and 4, and,
+// being relative to ||A||, does not change when A, b or c are scaled.
+constexpr double kPivotRounding = 4096.0;
 
 // The scaled border is kept within 2^-kBorderExp ... 2^kBorderExp when the ordinary scale
 // factor would push it out of the normal range.
