@@ -25,8 +25,11 @@ constexpr double kEps = std::numeric_limits<double>::epsilon();
 constexpr double kPivotRounding = 4096.0;
 
 // The scaled border is kept within 2^-kBorderExp ... 2^kBorderExp when the ordinary scale
-// factor would push it out of the normal range.
-constexpr int kBorderExp = 1000;
+// factor would push it out of the normal range. The 2^4 left below the largest double keep
+// the norms of complex entries finite; the zero problem scales b and A further down itself
+// where its sums could overflow, without changing d against c, on which the generalized
+// problem's accuracy depends.
+constexpr int kBorderExp = 1020;
 
 // The gain as g*2^e: the mantissa part g is kept within 2^-kGainExp ... 2^kGainExp by powers
 // of two, which is exact, so that a product of many pivots neither overflows nor underflows
@@ -208,12 +211,48 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
         return;
     }
 
-    // b := b*2^e, c := c*2^-e leaves P(s) as it is; e brings max|b| and max|c| within a factor
-    // 2 of each other, so that one scale factor can keep both in range.
-    if (nb > 0.0 && nc > 0.0) {
-        const int eb = blockExponent(nb, st.h, 1, st.b(), st.ld);
-        const int ec = blockExponent(nc, 1, st.h, st.c(), st.ld);
-        const int e = static_cast<int>(std::floor((ec - eb) / 2.0));
+    // k near log2(normA) - log2(normB*normC + |d|)/2, within the bounds lo, hi of the border,
+    // from the current b and c
+    double k = 0.0, hi = 0.0, lo = 0.0;
+    const auto borderBounds = [&] {
+        const Wide nbb = wideNorm(st.normB, st.h, 1, st.b(), st.ld);
+        const Wide ncb = wideNorm(st.normC, 1, st.h, st.c(), st.ld);
+        const Wide wd = wideNorm(absD, 1, 1, st.d(), 1);
+        const Wide root2 = nbb * ncb + wd;
+        k = std::nearbyint(log2Of(wide(st.normA)) - 0.5 * log2Of(root2));
+        const int ed = static_cast<int>(wd.e) - 1;  // ilogb(|d|)
+        hi = (kBorderExp - ed) / 2.0;               // |d|*2^2k <= 2^kBorderExp
+        lo = (-kBorderExp - ed) / 2.0;              // and >= 2^-kBorderExp
+        const auto boundExp = [&](int e) {          // 2^e*2^k within the border's range
+            hi = std::min(hi, static_cast<double>(kBorderExp - e));
+            lo = std::max(lo, static_cast<double>(DBL_MIN_EXP - e));
+        };
+        if (nbb.m != 0.0) boundExp(static_cast<int>(nbb.e) - 1);
+        if (ncb.m != 0.0) boundExp(static_cast<int>(ncb.e) - 1);
+        const double minB = smallestNonzero(st.h, st.b(), 1);
+        const double minC = smallestNonzero(st.h, st.c(), st.ld);
+        if (minB != 0.0) boundExp(std::ilogb(minB));
+        if (minC != 0.0) boundExp(std::ilogb(minC));
+        hi = std::floor(hi);
+        lo = std::ceil(lo);
+    };
+    borderBounds();
+    // Where the bounds move k: b := b*2^e, c := c*2^-e, which leaves P(s) as it is, with the
+    // e nearest 0 that lets k keep its value (b*c does not change, nor does k), or, where no e
+    // does, the e that brings max|b| and max|c| within a factor 2 of each other.
+    if ((k < lo || k > hi) && nb > 0.0 && nc > 0.0) {
+        const int ebMax = blockExponent(nb, st.h, 1, st.b(), st.ld);
+        const int ecMax = blockExponent(nc, 1, st.h, st.c(), st.ld);
+        const int ebMin = std::ilogb(smallestNonzero(st.h, st.b(), 1));
+        const int ecMin = std::ilogb(smallestNonzero(st.h, st.c(), st.ld));
+        const int kk = static_cast<int>(k);
+        const int eLo = std::max(DBL_MIN_EXP - ebMin - kk, ecMax + kk - kBorderExp);
+        const int eHi = std::min(kBorderExp - ebMax - kk, ecMin + kk - DBL_MIN_EXP);
+        int e;
+        if (eLo <= eHi)
+            e = std::max(eLo, std::min(eHi, 0));
+        else
+            e = static_cast<int>(std::floor((ecMax - ebMax) / 2.0));
         if (e != 0) {
             for (int i = 0; i < st.h; ++i) {
                 scaleEntry(st.b()[i], e);
@@ -221,37 +260,16 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
             }
             st.normB = la::lange("M", st.h, 1, st.b(), st.ld, st.rwork());
             st.normC = la::lange("M", 1, st.h, st.c(), st.ld, st.rwork());
+            borderBounds();
         }
     }
-    const Wide nbb = wideNorm(st.normB, st.h, 1, st.b(), st.ld);
-    const Wide ncb = wideNorm(st.normC, 1, st.h, st.c(), st.ld);
-    // k near log2(normA) - log2(normB*normC + |d|)/2, within the bounds of the border
-    const Wide wd = wideNorm(absD, 1, 1, st.d(), 1);
-    const Wide root2 = nbb * ncb + wd;
-    double k = std::nearbyint(log2Of(wide(st.normA)) - 0.5 * log2Of(root2));
-    const int ed = static_cast<int>(wd.e) - 1;       // ilogb(|d|)
-    double hi = (kBorderExp - ed) / 2.0;  // |d|*2^2k <= 2^kBorderExp
-    double lo = (-kBorderExp - ed) / 2.0;  // and >= 2^-kBorderExp
-    const auto boundExp = [&](int e) {  // 2^e*2^k within the border's range
-        hi = std::min(hi, static_cast<double>(kBorderExp - e));
-        lo = std::max(lo, static_cast<double>(DBL_MIN_EXP - e));
-    };
-    const auto bound = [&](double x) {
-        if (x != 0.0) boundExp(std::ilogb(x));
-    };
-    if (nbb.m != 0.0) boundExp(static_cast<int>(nbb.e) - 1);
-    if (ncb.m != 0.0) boundExp(static_cast<int>(ncb.e) - 1);
-    bound(smallestNonzero(st.h, st.b(), 1));
-    bound(smallestNonzero(st.h, st.c(), st.ld));
-    hi = std::floor(hi);
-    lo = std::ceil(lo);
     k = std::max(lo, k);
     k = std::min(hi, k);  // overflow is worse than underflow
     const int ks = static_cast<int>(k);
-    const double s = std::ldexp(1.0, ks);
     gain.e -= 2L * ks;
-    la::scal(st.h + 1, s, st.d(), 1);
-    la::scal(st.h + 1, s, st.d(), st.ld);
+    // (d; b) := 2^k*(d; b), (d, c) := 2^k*(d, c), entry by entry (2^k may lie beyond doubles)
+    for (int i = 0; i <= st.h; ++i) scaleEntry(st.d()[i], ks);
+    for (int i = 0; i <= st.h; ++i) scaleEntry(st.d()[static_cast<std::ptrdiff_t>(i) * st.ld], ks);
     st.normB = la::lange("M", st.h, 1, st.b(), st.ld, st.rwork());
     st.normC = la::lange("M", 1, st.h, st.c(), st.ld, st.rwork());
 }
