@@ -231,8 +231,9 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
         if (ncb.m != 0.0) boundExp(static_cast<int>(ncb.e) - 1);
         const double minB = smallestNonzero(st.h, st.b(), 1);
         const double minC = smallestNonzero(st.h, st.c(), st.ld);
-        if (minB != 0.0) boundExp(std::ilogb(minB));
-        if (minC != 0.0) boundExp(std::ilogb(minC));
+        // (a complex magnitude beyond the largest double lies below 2^1025)
+        if (minB != 0.0) boundExp(std::isfinite(minB) ? std::ilogb(minB) : 1024);
+        if (minC != 0.0) boundExp(std::isfinite(minC) ? std::ilogb(minC) : 1024);
         hi = std::floor(hi);
         lo = std::ceil(lo);
     };
@@ -243,8 +244,10 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
     if ((k < lo || k > hi) && nb > 0.0 && nc > 0.0) {
         const int ebMax = blockExponent(nb, st.h, 1, st.b(), st.ld);
         const int ecMax = blockExponent(nc, 1, st.h, st.c(), st.ld);
-        const int ebMin = std::ilogb(smallestNonzero(st.h, st.b(), 1));
-        const int ecMin = std::ilogb(smallestNonzero(st.h, st.c(), st.ld));
+        const double minB = smallestNonzero(st.h, st.b(), 1);
+        const double minC = smallestNonzero(st.h, st.c(), st.ld);
+        const int ebMin = std::isfinite(minB) ? std::ilogb(minB) : 1024;
+        const int ecMin = std::isfinite(minC) ? std::ilogb(minC) : 1024;
         const int kk = static_cast<int>(k);
         const int eLo = std::max(DBL_MIN_EXP - ebMin - kk, ecMax + kk - kBorderExp);
         const int eHi = std::min(kBorderExp - ebMax - kk, ecMin + kk - DBL_MIN_EXP);
