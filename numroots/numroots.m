@@ -65,7 +65,7 @@
 ## transfer function is zero, and the result is @var{k} = 0 with no zeros.
 ## The rule compares the pivot with the system's own rounding errors, so it
 ## does not depend on the scaling of A, b or c; a system that is controllable
-## only through couplings near 4e-12 of norm (A, "fro") or below is treated
+## only through couplings near 3e-11 of norm (A, "fro") or below is treated
 ## as zero.
 ## @end table
 ##
