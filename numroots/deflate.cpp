@@ -159,26 +159,6 @@ double frobeniusNorm(int h, const T* a, int ld) {
     return big * std::sqrt(sum);
 }
 
-// Smallest nonzero magnitude among n entries from x with increment inc (0 when all are zero).
-template <class T>
-double smallestNonzero(int n, const T* x, int inc) {
-    double small = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double a = magnitude(x[static_cast<std::ptrdiff_t>(i) * inc]);
-        if (a != 0.0 && (small == 0.0 || a < small)) small = a;
-    }
-    return small;
-}
-
-// x := x*2^e, exactly unless the result leaves the range of doubles.
-template <class T>
-void scaleEntry(T& x, int e) {
-    if constexpr (kIsComplexPath<T>)
-        x = cplx(std::ldexp(x.real(), e), std::ldexp(x.imag(), e));
-    else
-        x = std::ldexp(x, e);
-}
-
 // Scaling of a significant feedthrough, s = normA/sqrt(normB*normC + |d|):
 // (d; b) := s*(d; b), (d, c) := s*(d, c), gain := gain/s^2. d gets s^2, A is left alone.
 // Where that s, its square or the scaled border would leave the normal range, s is the power

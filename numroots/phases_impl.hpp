@@ -39,6 +39,26 @@ bool isFiniteBlock(int m, int n, const T* a, int lda) {
     return true;
 }
 
+// Smallest nonzero magnitude among n entries from x with increment inc (0 when all are zero).
+template <class T>
+double smallestNonzero(int n, const T* x, int inc) {
+    double small = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double a = magnitude(x[static_cast<std::ptrdiff_t>(i) * inc]);
+        if (a != 0.0 && (small == 0.0 || a < small)) small = a;
+    }
+    return small;
+}
+
+// x := x*2^e, exactly unless the result leaves the range of doubles.
+template <class T>
+void scaleEntry(T& x, int e) {
+    if constexpr (kIsComplexPath<T>)
+        x = cplx(std::ldexp(x.real(), e), std::ldexp(x.imag(), e));
+    else
+        x = std::ldexp(x, e);
+}
+
 // Binary exponent of the largest entry of the m x n block at a (leading dimension lda), whose
 // max-abs norm is norm: ilogb(norm) where that is finite; where the magnitude of a complex
 // entry overflowed although its parts are finite, that of the largest part, plus 1. 0 for a

@@ -71,29 +71,10 @@ bool inRange(double x) {
     return x == 0.0 || (x >= kRangeLo && x <= kRangeHi);
 }
 
-// Smallest nonzero magnitude among n entries from x with increment inc (0 when all are zero).
-template <class T>
-double smallestNonzero(int n, const T* x, int inc) {
-    double small = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double a = magnitude(x[static_cast<std::ptrdiff_t>(i) * inc]);
-        if (a != 0.0 && (small == 0.0 || a < small)) small = a;
-    }
-    return small;
-}
-
-// x := x*2^e, exactly unless the result leaves the range of doubles.
-template <class T>
-void scaleByPow2(T& x, int e) {
-    if constexpr (kIsComplexPath<T>)
-        x = cplx(std::ldexp(x.real(), e), std::ldexp(x.imag(), e));
-    else
-        x = std::ldexp(x, e);
-}
 template <class T>
 void scaleVectorByPow2(int n, T* x, std::ptrdiff_t inc, int e) {
     if (e == 0) return;
-    for (int i = 0; i < n; ++i) scaleByPow2(x[i * inc], e);
+    for (int i = 0; i < n; ++i) scaleEntry(x[i * inc], e);
 }
 
 // Standard case: A - b*c/d is formed as temp = (-1/d)*c(j), A(i, j) + b(i)*temp. Every factor
@@ -125,7 +106,7 @@ void scaleStandard(ReductionState<T>& st, double absD, double maxC) {
     // p + q = f + r, with b*2^p and c*2^q about equal
     const int p = static_cast<int>(std::floor((f + r + ec - eb) / 2.0));
     const int q = f + r - p;
-    scaleByPow2(*st.d(), r);
+    scaleEntry(*st.d(), r);
     scaleVectorByPow2(h, st.c(), st.ld, q);
     scaleVectorByPow2(h, st.b(), 1, p);
     for (int j = 0; j < h; ++j)
