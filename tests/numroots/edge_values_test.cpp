@@ -208,8 +208,9 @@ TEST(EdgeValues, StructurallyZeroTransferFunctionsGiveGainZero) {
 }
 
 // The same systems with the hidden part reached weakly but truly (eps from 1e-6 down to
-// 1e-10), and their duals, observed weakly: all n1 + (zeros of the part) zeros come back, the part's among them, and the gain
-// eps*part.gain, so the rounding-level rule has not fired.
+// 1e-10), and their duals, observed weakly: all n1 + (zeros of the part) zeros come back,
+// the part's among them, and the gain eps*part.gain, so the rounding-level rule has not
+// fired.
 // dual: the transposed system matrix [d b^T; c^T A^T], with the same transfer function, whose
 // hidden part is weakly observable instead.
 template <class T>
