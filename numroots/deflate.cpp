@@ -17,15 +17,19 @@ constexpr double kEps = std::numeric_limits<double>::epsilon();
 // unit is eps*sqrt(h)*||A||_F for every reflector step so far: A := H^H*A*H leaves errors of
 // that order in A, and so in every later b (b and A as given count as exact). On structurally
 // zero systems (uncontrollable and unobservable parts mixed by random orthogonal and unitary
-// similarities, up to 10 states) the leftover b reached 76 units; the pivots of weakly but
-// truly controllable ones (coupling 1e-10) started at 1.6e4 units. 1024 lies between with
-// margins of 13 and 16, and, being relative to ||A||, does not change when A, b or c are
-// scaled.
-constexpr double kPivotRounding = 1024.0;
+// similarities, up to 10 states) the leftover b reached 76 units; where the mixing similarity
+// is a far from orthogonal integer shear (A strongly non-normal), the reflectors' errors are
+// magnified and it reached 2176 units. The pivots of weakly but truly controllable systems
+// (coupling 1e-10) started at 1.6e4 units. 4096 lies between, with margins of 1.9 and 4, and,
+// being relative to ||A||, does not change when A, b or c are scaled.
+constexpr double kPivotRounding = 4096.0;
 
 // The scaled border is kept within 2^-kBorderExp ... 2^kBorderExp when the ordinary scale
-// factor would push it out of the normal range.
-constexpr int kBorderExp = 1000;
+// factor would push it out of the normal range. The 2^4 left below the largest double keep
+// the norms of complex entries finite; the zero problem scales b and A further down itself
+// where its sums could overflow, without changing d against c, on which the generalized
+// problem's accuracy depends.
+constexpr int kBorderExp = 1020;
 
 // The gain as g*2^e: the mantissa part g is kept within 2^-kGainExp ... 2^kGainExp by powers
 // of two, which is exact, so that a product of many pivots neither overflows nor underflows
@@ -155,17 +159,6 @@ double frobeniusNorm(int h, const T* a, int ld) {
     return big * std::sqrt(sum);
 }
 
-// Smallest nonzero magnitude among n entries from x with increment inc (0 when all are zero).
-template <class T>
-double smallestNonzero(int n, const T* x, int inc) {
-    double small = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double a = magnitude(x[static_cast<std::ptrdiff_t>(i) * inc]);
-        if (a != 0.0 && (small == 0.0 || a < small)) small = a;
-    }
-    return small;
-}
-
 // Scaling of a significant feedthrough, s = normA/sqrt(normB*normC + |d|):
 // (d; b) := s*(d; b), (d, c) := s*(d, c), gain := gain/s^2. d gets s^2, A is left alone.
 // Where that s, its square or the scaled border would leave the normal range, s is the power
@@ -198,31 +191,120 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
         return;
     }
 
-    // k near log2(normA) - log2(normB*normC + |d|)/2, within the bounds of the border
-    const Wide root2 = wide(nb) * wide(nc) + wide(absD);
-    double k = std::nearbyint(log2Of(wide(st.normA)) - 0.5 * log2Of(root2));
-    double hi = (kBorderExp - std::ilogb(absD)) / 2.0;  // |d|*2^2k <= 2^kBorderExp
-    double lo = (-kBorderExp - std::ilogb(absD)) / 2.0;  // and >= 2^-kBorderExp
-    const auto bound = [&](double x) {  // x*2^k within the border's range
-        if (x == 0.0) return;
-        hi = std::min(hi, static_cast<double>(kBorderExp - std::ilogb(x)));
-        lo = std::max(lo, static_cast<double>(DBL_MIN_EXP - std::ilogb(x)));
+    // k near log2(normA) - log2(normB*normC + |d|)/2, within the bounds lo, hi of the border,
+    // from the current b and c
+    double k = 0.0, hi = 0.0, lo = 0.0;
+    const auto borderBounds = [&] {
+        const Wide nbb = wideNorm(st.normB, st.h, 1, st.b(), st.ld);
+        const Wide ncb = wideNorm(st.normC, 1, st.h, st.c(), st.ld);
+        const Wide wd = wideNorm(absD, 1, 1, st.d(), 1);
+        const Wide root2 = nbb * ncb + wd;
+        k = std::nearbyint(log2Of(wide(st.normA)) - 0.5 * log2Of(root2));
+        const int ed = static_cast<int>(wd.e) - 1;  // ilogb(|d|)
+        hi = (kBorderExp - ed) / 2.0;               // |d|*2^2k <= 2^kBorderExp
+        lo = (-kBorderExp - ed) / 2.0;              // and >= 2^-kBorderExp
+        const auto boundExp = [&](int e) {          // 2^e*2^k within the border's range
+            hi = std::min(hi, static_cast<double>(kBorderExp - e));
+            lo = std::max(lo, static_cast<double>(DBL_MIN_EXP - e));
+        };
+        if (nbb.m != 0.0) boundExp(static_cast<int>(nbb.e) - 1);
+        if (ncb.m != 0.0) boundExp(static_cast<int>(ncb.e) - 1);
+        const double minB = smallestNonzero(st.h, st.b(), 1);
+        const double minC = smallestNonzero(st.h, st.c(), st.ld);
+        // (a complex magnitude beyond the largest double lies below 2^1025)
+        if (minB != 0.0) boundExp(std::isfinite(minB) ? std::ilogb(minB) : 1024);
+        if (minC != 0.0) boundExp(std::isfinite(minC) ? std::ilogb(minC) : 1024);
+        hi = std::floor(hi);
+        lo = std::ceil(lo);
     };
-    bound(nb);
-    bound(nc);
-    bound(smallestNonzero(st.h, st.b(), 1));
-    bound(smallestNonzero(st.h, st.c(), st.ld));
-    hi = std::floor(hi);
-    lo = std::ceil(lo);
+    borderBounds();
+    // Where the bounds move k: b := b*2^e, c := c*2^-e, which leaves P(s) as it is, with the
+    // e nearest 0 that lets k keep its value (b*c does not change, nor does k), or, where no e
+    // does, the e that brings max|b| and max|c| within a factor 2 of each other.
+    if ((k < lo || k > hi) && nb > 0.0 && nc > 0.0) {
+        const int ebMax = blockExponent(nb, st.h, 1, st.b(), st.ld);
+        const int ecMax = blockExponent(nc, 1, st.h, st.c(), st.ld);
+        const double minB = smallestNonzero(st.h, st.b(), 1);
+        const double minC = smallestNonzero(st.h, st.c(), st.ld);
+        const int ebMin = std::isfinite(minB) ? std::ilogb(minB) : 1024;
+        const int ecMin = std::isfinite(minC) ? std::ilogb(minC) : 1024;
+        const int kk = static_cast<int>(k);
+        const int eLo = std::max(DBL_MIN_EXP - ebMin - kk, ecMax + kk - kBorderExp);
+        const int eHi = std::min(kBorderExp - ebMax - kk, ecMin + kk - DBL_MIN_EXP);
+        int e;
+        if (eLo <= eHi)
+            e = std::max(eLo, std::min(eHi, 0));
+        else
+            e = static_cast<int>(std::floor((ecMax - ebMax) / 2.0));
+        if (e != 0) {
+            for (int i = 0; i < st.h; ++i) {
+                scaleEntry(st.b()[i], e);
+                scaleEntry(st.c()[static_cast<std::ptrdiff_t>(i) * st.ld], -e);
+            }
+            st.normB = la::lange("M", st.h, 1, st.b(), st.ld, st.rwork());
+            st.normC = la::lange("M", 1, st.h, st.c(), st.ld, st.rwork());
+            borderBounds();
+        }
+    }
     k = std::max(lo, k);
     k = std::min(hi, k);  // overflow is worse than underflow
     const int ks = static_cast<int>(k);
-    const double s = std::ldexp(1.0, ks);
     gain.e -= 2L * ks;
-    la::scal(st.h + 1, s, st.d(), 1);
-    st.normB = std::ldexp(st.normB, ks);
-    la::scal(st.h + 1, s, st.d(), st.ld);
-    st.normC = std::ldexp(st.normC, ks);
+    // (d; b) := 2^k*(d; b), (d, c) := 2^k*(d, c), entry by entry (2^k may lie beyond doubles)
+    for (int i = 0; i <= st.h; ++i) scaleEntry(st.d()[i], ks);
+    for (int i = 0; i <= st.h; ++i) scaleEntry(st.d()[static_cast<std::ptrdiff_t>(i) * st.ld], ks);
+    st.normB = la::lange("M", st.h, 1, st.b(), st.ld, st.rwork());
+    st.normC = la::lange("M", 1, st.h, st.c(), st.ld, st.rwork());
+}
+
+// ---- deflation at the ends of the double range -------------------------------------------
+//
+// The reflector steps multiply and sum entries of A and b, and of c; where the largest of them
+// lies beyond 2^kDeflateExp, or a nonzero one below 2^-kDeflateExp, they are first scaled by
+// powers of two, which is exact: A by 2^eA, b by 2^eb and c by 2^ec, each to a largest entry
+// of about 1. With d = 0 this multiplies the leading coefficient of P(s) by
+// 2^(eb + ec + eA*(r - 1)) after r steps and the zeros by 2^eA; the tolerance test (|d|
+// against tol*normC) and the rounding-level rule (pivots against ||A||) do not change.
+constexpr int kDeflateExp = 1000;
+
+struct DeflationScale {
+    int eA = 0, eb = 0, ec = 0;
+};
+
+// -e for a block whose largest entry is about 2^e, e beyond +-kDeflateExp; else 0.
+int deflationExponent(int e) {
+    return e > kDeflateExp || e < -kDeflateExp ? -e : 0;
+}
+
+// The norm is out of range, or not finite (a complex magnitude beyond the largest double).
+bool outOfDeflationRange(double x) {
+    return x != 0.0 && !(x >= std::ldexp(1.0, -kDeflateExp) && x <= std::ldexp(1.0, kDeflateExp));
+}
+
+template <class T>
+DeflationScale scaleForDeflation(ReductionState<T>& st, double maxA) {
+    DeflationScale ds;
+    const int h = st.h, ld = st.ld;
+    if (!outOfDeflationRange(maxA) && !outOfDeflationRange(st.normB) &&
+        !outOfDeflationRange(st.normC))
+        return ds;
+    ds.eA = deflationExponent(blockExponent(maxA, h, h, st.A(), ld));
+    ds.eb = deflationExponent(blockExponent(st.normB, h, 1, st.b(), ld));
+    ds.ec = deflationExponent(blockExponent(st.normC, 1, h, st.c(), ld));
+    if (ds.eA != 0)
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < h; ++i)
+                scaleEntry(st.A()[i + static_cast<std::ptrdiff_t>(j) * ld], ds.eA);
+    if (ds.eb != 0) {
+        for (int i = 0; i < h; ++i) scaleEntry(st.b()[i], ds.eb);
+        st.normB = la::lange("M", h, 1, st.b(), ld, st.rwork());
+    }
+    if (ds.ec != 0) {
+        for (int i = 0; i < h; ++i) scaleEntry(st.c()[static_cast<std::ptrdiff_t>(i) * ld], ds.ec);
+        st.normC = la::lange("M", 1, h, st.c(), ld, st.rwork());
+    }
+    st.zeroExp += ds.eA;
+    return ds;
 }
 
 // Relative-degree deflation. While d is zero or |d| < tol*normC (strict, false with a NaN), one
@@ -320,11 +402,26 @@ void deflate(ReductionState<T>& st) {
         st.normA = maxA + 1.0;
         st.normB = la::lange("M", h, 1, st.b(), st.ld, st.rwork());
         st.normC = la::lange("M", 1, h, st.c(), st.ld, st.rwork());
-        if (feedthroughIsSignificant(absD, st.tol, st.normB, st.normC, st.normA)) {
+        bool significant;
+        if (std::isfinite(st.normB) && std::isfinite(st.normC) && std::isfinite(absD)) {
+            significant = feedthroughIsSignificant(absD, st.tol, st.normB, st.normC, st.normA);
+        } else {
+            // a complex magnitude beyond the largest double: the norms with the exponent apart
+            significant = greater(wideNorm(absD, 1, 1, st.d(), 1), wide(st.tol) *
+                                                  wideNorm(st.normB, h, 1, st.b(), st.ld) *
+                                                  wideNorm(st.normC, 1, h, st.c(), st.ld) /
+                                                  wide(st.normA));
+        }
+        if (significant) {
             scaleBorder(st, gain, absD);
             st.unchangedMaxA = maxA;  // the scaling touches the border only
         } else {
+            const DeflationScale ds = scaleForDeflation(st, maxA);
             zeroTransfer = deflateStates(st, gain);
+            // the leading coefficient of the scaled system is 2^(eb + ec + eA*(steps - 1))
+            // times that of the given one
+            const long steps = h - st.h;
+            gain.e -= ds.eb + ds.ec + static_cast<long>(ds.eA) * (steps - 1);
         }
     } else {
         // the norms of the empty blocks

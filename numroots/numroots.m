@@ -59,13 +59,13 @@
 ##
 ## Rounding-level pivots: each state removed divides P(s) by a pivot, the
 ## length of the current input column.  After the first step that column is
-## computed, and a pivot no larger than about 1e3 * eps * sqrt (n) * norm (A, "fro")
+## computed, and a pivot no larger than about 4e3 * eps * sqrt (n) * norm (A, "fro")
 ## (summed over the steps so far) cannot be told from zero.  Such a pivot, like
 ## an exactly zero one, means that the input does not reach the output: the
 ## transfer function is zero, and the result is @var{k} = 0 with no zeros.
 ## The rule compares the pivot with the system's own rounding errors, so it
 ## does not depend on the scaling of A, b or c; a system that is controllable
-## only through couplings near 1e-12 of norm (A, "fro") or below is treated
+## only through couplings near 3e-11 of norm (A, "fro") or below is treated
 ## as zero.
 ## @end table
 ##

@@ -39,6 +39,46 @@ bool isFiniteBlock(int m, int n, const T* a, int lda) {
     return true;
 }
 
+// Smallest nonzero magnitude among n entries from x with increment inc (0 when all are zero).
+template <class T>
+double smallestNonzero(int n, const T* x, int inc) {
+    double small = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double a = magnitude(x[static_cast<std::ptrdiff_t>(i) * inc]);
+        if (a != 0.0 && (small == 0.0 || a < small)) small = a;
+    }
+    return small;
+}
+
+// x := x*2^e, exactly unless the result leaves the range of doubles.
+template <class T>
+void scaleEntry(T& x, int e) {
+    if constexpr (kIsComplexPath<T>)
+        x = cplx(std::ldexp(x.real(), e), std::ldexp(x.imag(), e));
+    else
+        x = std::ldexp(x, e);
+}
+
+// Binary exponent of the largest entry of the m x n block at a (leading dimension lda), whose
+// max-abs norm is norm: ilogb(norm) where that is finite; where the magnitude of a complex
+// entry overflowed although its parts are finite, that of the largest part, plus 1. 0 for a
+// zero block.
+template <class T>
+int blockExponent(double norm, int m, int n, const T* a, int lda) {
+    if (norm == 0.0) return 0;
+    if (std::isfinite(norm)) return std::ilogb(norm);
+    double big = 0.0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) {
+            const T& x = a[i + static_cast<std::ptrdiff_t>(j) * lda];
+            if constexpr (kIsComplexPath<T>)
+                big = std::max(big, std::max(std::fabs(x.real()), std::fabs(x.imag())));
+            else
+                big = std::max(big, std::fabs(x));
+        }
+    return big > 0.0 && std::isfinite(big) ? std::ilogb(big) + 1 : 0;
+}
+
 // ---- products and comparisons beyond the range of doubles ------------------------------
 //
 // The thresholds and the scale factor are products and quotients of norms. Where their
@@ -94,6 +134,26 @@ inline bool inNormalRange(double r, bool zeroFactor) {
     if (!std::isfinite(r)) return false;
     if (r == 0.0) return zeroFactor;
     return std::fabs(r) >= std::numeric_limits<double>::min();
+}
+
+// The max-abs norm norm of the m x n block at a (leading dimension lda) as a Wide: where the
+// magnitude of a complex entry overflowed although its parts are finite, taken from the
+// halved entries.
+template <class T>
+Wide wideNorm(double norm, int m, int n, const T* a, int lda) {
+    if (std::isfinite(norm) || std::isnan(norm)) return wide(norm);
+    double half = 0.0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) {
+            const T& x = a[i + static_cast<std::ptrdiff_t>(j) * lda];
+            if constexpr (kIsComplexPath<T>)
+                half = std::max(half, utPythag(0.5 * x.real(), 0.5 * x.imag()));
+            else
+                half = std::max(half, 0.5 * std::fabs(x));
+        }
+    Wide r = wide(half);
+    r.e += 1;
+    return r;
 }
 
 // (a*b) > (c*d) for nonnegative a, b, c, d, in the ordinary form where both products are in

@@ -52,6 +52,96 @@ void reportNoZeros(int h, double* zr) {
     for (int i = 0; i < h; ++i) zr[i] = std::numeric_limits<double>::quiet_NaN();
 }
 
+// ---- forming at the ends of the double range -------------------------------------------
+//
+// The forming steps multiply entries of b, c, 1/d and A together. Where one of those products
+// could overflow or underflow, the window is first scaled by powers of two, which is exact:
+// d by 2^r and c by 2^q, b by 2^p and A by 2^f with p + q - r = f leave b*c/d against A as it
+// was and multiply the zeros by 2^f; [b A] by 2^f and (d, c) by any power of two do the same
+// for the reflected pencil. The exponents bring the largest of A and b*c/d (resp. of A and b)
+// to about 1 and d to about 1, with b and c balanced. The range kept is 2^-kRangeExp ...
+// 2^kRangeExp, a margin of 22 binary orders below the ends for sums of h terms and the parts
+// of complex products.
+constexpr int kRangeExp = 1000;
+const double kRangeHi = std::ldexp(1.0, kRangeExp);
+const double kRangeLo = std::ldexp(1.0, -kRangeExp);
+
+// x is 0 or within 2^-kRangeExp ... 2^kRangeExp (false for Inf and NaN).
+bool inRange(double x) {
+    return x == 0.0 || (x >= kRangeLo && x <= kRangeHi);
+}
+
+template <class T>
+void scaleVectorByPow2(int n, T* x, std::ptrdiff_t inc, int e) {
+    if (e == 0) return;
+    for (int i = 0; i < n; ++i) scaleEntry(x[i * inc], e);
+}
+
+// Standard case: A - b*c/d is formed as temp = (-1/d)*c(j), A(i, j) + b(i)*temp. Every factor
+// and product within the range, judged from the largest and smallest nonzero entries; O(h).
+template <class T>
+bool standardFormsInRange(const ReductionState<T>& st, double absD, double maxC) {
+    const double minB = smallestNonzero(st.h, st.b(), 1);
+    const double minC = smallestNonzero(st.h, st.c(), st.ld);
+    const double inv = 1.0 / absD;
+    const double maxT = maxC * inv, minT = minC * inv;
+    const double maxP = st.normB * maxT, minP = minB * minT;
+    return inRange(st.normA) && inRange(inv) && inRange(maxT) && inRange(minT) &&
+           inRange(maxP) && inRange(minP) && inRange(st.normA + maxP);
+}
+
+// Scales the window of the standard case as described above; normA, normB are measured.
+template <class T>
+void scaleStandard(ReductionState<T>& st, double absD, double maxC) {
+    const int h = st.h;
+    const int ed = blockExponent(absD, 1, 1, st.d(), 1);
+    const bool border = st.normB > 0.0 && maxC > 0.0;
+    const int eb = blockExponent(st.normB, h, 1, st.b(), st.ld);
+    const int ec = blockExponent(maxC, 1, h, st.c(), st.ld);
+    int top = st.normA > 0.0 ? blockExponent(st.normA, h, h, st.A(), st.ld)
+                             : (border ? eb + ec - ed : 0);
+    if (border) top = std::max(top, eb + ec - ed);
+    const int f = -top;
+    const int r = -ed;
+    // p + q = f + r, with b*2^p and c*2^q about equal
+    const int p = static_cast<int>(std::floor((f + r + ec - eb) / 2.0));
+    const int q = f + r - p;
+    scaleEntry(*st.d(), r);
+    scaleVectorByPow2(h, st.c(), st.ld, q);
+    scaleVectorByPow2(h, st.b(), 1, p);
+    for (int j = 0; j < h; ++j)
+        scaleVectorByPow2(h, st.A() + static_cast<std::ptrdiff_t>(j) * st.ld, 1, f);
+    st.zeroExp += f;
+}
+
+// Generalized case: the reflector works on (d, c) alone and keeps |w| <= 1, tau <= 2; [b A]
+// meets it in sums of h + 1 products.
+template <class T>
+bool generalizedFormsInRange(const ReductionState<T>& st) {
+    const double big = std::max(st.normA, st.normB);
+    return inRange(big) && inRange(big * (2.0 * (st.h + 1)));
+}
+
+// [b A] := 2^f*[b A] with the largest entry about 1.
+template <class T>
+void scaleGeneralized(ReductionState<T>& st) {
+    const int ea = blockExponent(st.normA, st.h, st.h, st.A(), st.ld);
+    const int eb = blockExponent(st.normB, st.h, 1, st.b(), st.ld);
+    const int f = st.normA == 0.0 ? -eb : st.normB == 0.0 ? -ea : -std::max(ea, eb);
+    for (int j = 0; j <= st.h; ++j)
+        scaleVectorByPow2(st.h, st.b() + static_cast<std::ptrdiff_t>(j) * st.ld, 1, f);
+    st.zeroExp += f;
+}
+
+// The eigenvalues of the scaled problem back to zeros: z := z*2^-zeroExp.
+void scaleZerosBack(int h, int zeroExp, double* zr, double* zi) {
+    if (zeroExp == 0) return;
+    for (int i = 0; i < h; ++i) {
+        zr[i] = std::ldexp(zr[i], -zeroExp);
+        zi[i] = std::ldexp(zi[i], -zeroExp);
+    }
+}
+
 // Standard case, forming: A := A - b*c/d in place.
 template <class T>
 void formStandard(ReductionState<T>& st) {
@@ -209,9 +299,12 @@ void formProblem(ReductionState<T>& st) {
     const double absD = magnitude(*st.d());
     if (standardIsChosen(st.normA, absD, st.normB, st.normC)) {
         st.problem = ZeroProblem::standard;
+        const double maxC = la::lange("M", 1, st.h, st.c(), st.ld, st.rwork());
+        if (!standardFormsInRange(st, absD, maxC)) scaleStandard(st, absD, maxC);
         formStandard(st);
     } else {
         st.problem = ZeroProblem::generalized;
+        if (!generalizedFormsInRange(st)) scaleGeneralized(st);
         formGeneralized(st);
     }
 }
@@ -223,6 +316,7 @@ void solveProblem(ReductionState<T>& st, double* zr, double* zi) {
         solveStandard(st, zr, zi);
     else if (st.problem == ZeroProblem::generalized)
         solveGeneralized(st, zr, zi);
+    scaleZerosBack(st.h, st.zeroExp, zr, zi);
 }
 
 }  // namespace

@@ -28,6 +28,11 @@ struct ReductionState {
     // -1 otherwise. Spares the second phase a second pass over A.
     double unchangedMaxA = -1.0;
     ZeroProblem problem = ZeroProblem::none;  // set by formZeroProblem
+    // The window's zeros, and so the formed problem's eigenvalues, are 2^zeroExp times the
+    // zeros of the given system: the deflation and formZeroProblem scale A by powers of two
+    // where the ordinary steps would overflow or underflow, solveZeroProblem scales the
+    // eigenvalues back. 0 on the ordinary path.
+    int zeroExp = 0;
     T* sys = nullptr;     // system copy, (n+1)^2 entries
     T* eblock = nullptr;  // E-block buffer, (n+1)^2 entries
     T* work = nullptr;    // work array, lwork entries

@@ -36,6 +36,7 @@ struct EdgeCase {
     std::vector<double> zeros;  // real zeros, in any order
     double gain;
     double zeroBound;  // relative error allowed for each zero
+    double gainBound = 4e-16;  // relative error allowed for the gain
 };
 
 // clang-format off
@@ -66,6 +67,26 @@ const std::vector<EdgeCase> kEdgeCases = {
     {"d = b = c = 1e-300, A = 1e300", 2, {1e-300, 1e-300, 1e-300, 1e300}, 0.0, {1e300}, 1e-300,
      4e-16},
     {"1e-160*(s + 2)/(s + 1)", 2, {1e-160, 1e-80, 1e-80, -1}, 0.0, {-2.0}, 1e-160, 4e-16},
+    // b*c/d underflows in the ordinary forming of A - b*c/d (and c in the border scaling),
+    // though it is a fifth of the zero
+    {"b*c/d = 7.6e-211 against A = 3.8e-210", 2,
+     {2.2471164185778949e+307, 3.8021831325903196e-211, -4.4942328371557898e+307,
+      3.8021831325903196e-210}, 0.0, {4.5626197591083836e-210}, 2.2471164185778949e+307, 4e-16},
+    // A - b*c/d overflows in the ordinary forming, not the zero 2.28e306
+    {"A - b*c/d near the largest double", 2,
+     {2.8480945388892178e-306, -6.6752215755216041e-308, 6.7413492557336847e+307,
+      7.0222388080559215e+305}, 0.0, {2.2822276126181745e+306}, 2.8480945388892178e-306, 4e-16},
+    // relative degree 2 with b = 1e308 and A = 1e-98: the reflectors and pivots at both ends
+    {"deflation across the range", 3,
+     {0, 1.4932217896051502e-300, -7.466108948025751e-301, 5.6177910464447372e+307,
+      -2.560291756472296e-98, 1.280145878236148e-98, 1.1235582092889474e+308,
+      -5.0748640172933009e-98, 2.560291756472296e-98}, 7.1195361362408481e-10, {},
+     -5 * std::ldexp(1.0, -307), 0, 1e-14},
+    // c*(sI - A)^-1*b = 0 exactly, hidden by integer shears, so that A is far from normal
+    {"zero transfer function, non-normal A", 6,
+     {0, 2, 7.5, 2, 6, 10, -4.5, 60.5, 219.5, 65.75, 190.25, 271.5, 22, -35, -508, -158, -535,
+      -577, -4.5, -69.5, -42.5, -15.25, 9.25, -71.5, -9.5, 64.5, 321, 99.25, 301.75, 382.5, -9,
+      -11, 152, 48.5, 179.5, 162}, 0.0023084538549457737, {}, 0.0, 0},
 };
 // clang-format on
 
@@ -90,7 +111,7 @@ void checkEdge(const EdgeCase& c) {
                            << (r.zr.empty() ? 0.0 : r.zr[0]) << ")";
     }
     EXPECT_EQ(r.st.gain.imag(), 0.0);
-    EXPECT_LE(std::fabs(r.st.gain.real() - c.gain), 4e-16 * std::fabs(c.gain))
+    EXPECT_LE(std::fabs(r.st.gain.real() - c.gain), c.gainBound * std::fabs(c.gain))
         << r.st.gain.real();
 }
 
@@ -187,16 +208,25 @@ TEST(EdgeValues, StructurallyZeroTransferFunctionsGiveGainZero) {
 }
 
 // The same systems with the hidden part reached weakly but truly (eps from 1e-6 down to
-// 1e-10): all n1 + (zeros of the part) zeros come back, the part's among them, and the gain
-// eps*part.gain, so the rounding-level rule has not fired.
+// 1e-10), and their duals, observed weakly: all n1 + (zeros of the part) zeros come back,
+// the part's among them, and the gain eps*part.gain, so the rounding-level rule has not
+// fired.
+// dual: the transposed system matrix [d b^T; c^T A^T], with the same transfer function, whose
+// hidden part is weakly observable instead.
 template <class T>
-void checkWeaklyControllable(bool complexData, double eps, double zeroBound) {
+void checkWeaklyControllable(bool complexData, double eps, double zeroBound, bool dual) {
     for (const KnownSystem& part : kParts)
         for (int n1 : {1, 3, 5})
             for (unsigned seed = 1; seed <= 3; ++seed) {
-                SCOPED_TRACE("n1 " + std::to_string(n1) + ", seed " + std::to_string(seed));
-                PhaseRun<T> r(nrtest::asPath<T>(hiddenPart(part, n1, eps, complexData, seed)),
-                              1e-14);
+                SCOPED_TRACE("n1 " + std::to_string(n1) + ", seed " + std::to_string(seed) +
+                             (dual ? ", dual" : ""));
+                std::vector<cplx> m = hiddenPart(part, n1, eps, complexData, seed);
+                if (dual) {
+                    const int ld = n1 + static_cast<int>(part.poles.size()) + 1;
+                    for (int j = 0; j < ld; ++j)
+                        for (int i = 0; i < j; ++i) std::swap(m[i + j * ld], m[j + i * ld]);
+                }
+                PhaseRun<T> r(nrtest::asPath<T>(m), 1e-14);
                 r.run();
                 // the part's zeros among them, each matched to the nearest computed one
                 ASSERT_EQ(r.zr.size(), part.zeros.size() + static_cast<std::size_t>(n1));
@@ -216,8 +246,10 @@ TEST(EdgeValues, WeaklyControllableSystemsKeepTheirZeros) {
         SCOPED_TRACE(eps);
         // the zeros carry errors of up to about 1e-15/eps, times their condition
         const double bound = 1e-11 / eps;
-        checkWeaklyControllable<double>(false, eps, bound);
-        checkWeaklyControllable<cplx>(true, eps, bound);
+        for (bool dual : {false, true}) {
+            checkWeaklyControllable<double>(false, eps, bound, dual);
+            checkWeaklyControllable<cplx>(true, eps, bound, dual);
+        }
     }
 }
 
