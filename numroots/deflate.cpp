@@ -100,8 +100,7 @@ bool isZeroEntry(const T& x) {
 
 // |d| > ((tol*normB)*normC)/normA, the feedthrough test, without overflow or underflow in the
 // threshold.
-bool feedthroughIsSignificant(double absD, double tol, double normB, double normC,
-                              double normA) {
+bool feedthroughIsSignificant(double absD, double tol, double normB, double normC, double normA) {
     const double p1 = tol * normB;
     const double p2 = p1 * normC;
     const double q = p2 / normA;
@@ -172,13 +171,13 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
     const double scale = st.normA / std::sqrt(inner);
     const double scale2 = scale * scale;
     const double dmin = DBL_MIN;
-    const bool ordinary =
-        inNormalRange(bc, nb == 0.0 || nc == 0.0) && std::isfinite(inner) &&
-        std::isfinite(scale) && scale >= dmin && std::isfinite(scale2) && scale2 >= dmin &&
-        inNormalRange(absD * scale2, absD == 0.0) && inNormalRange(nb * scale, nb == 0.0) &&
-        inNormalRange(nc * scale, nc == 0.0) &&
-        inNormalRange(smallestNonzero(st.h, st.b(), 1) * scale, nb == 0.0) &&
-        inNormalRange(smallestNonzero(st.h, st.c(), st.ld) * scale, nc == 0.0);
+    const bool ordinary = inNormalRange(bc, nb == 0.0 || nc == 0.0) && std::isfinite(inner) &&
+                          std::isfinite(scale) && scale >= dmin && std::isfinite(scale2) &&
+                          scale2 >= dmin && inNormalRange(absD * scale2, absD == 0.0) &&
+                          inNormalRange(nb * scale, nb == 0.0) &&
+                          inNormalRange(nc * scale, nc == 0.0) &&
+                          inNormalRange(smallestNonzero(st.h, st.b(), 1) * scale, nb == 0.0) &&
+                          inNormalRange(smallestNonzero(st.h, st.c(), st.ld) * scale, nc == 0.0);
     if (ordinary) {
         // The gain is 1 + 0i here; its imaginary part stays exactly 0.
         gain.g = cplx(gain.g.real() / scale2, gain.g.imag() == 0.0 ? 0.0 : gain.g.imag() / scale2);
@@ -272,9 +271,7 @@ struct DeflationScale {
 };
 
 // -e for a block whose largest entry is about 2^e, e beyond +-kDeflateExp; else 0.
-int deflationExponent(int e) {
-    return e > kDeflateExp || e < -kDeflateExp ? -e : 0;
-}
+int deflationExponent(int e) { return e > kDeflateExp || e < -kDeflateExp ? -e : 0; }
 
 // The norm is out of range, or not finite (a complex magnitude beyond the largest double).
 bool outOfDeflationRange(double x) {
@@ -372,8 +369,8 @@ bool deflateStates(ReductionState<T>& st, WideGain& gain) {
         multiplyGain(gain, pivot);
         if (frobA > 0.0) {
             // ||A(1:, 1:)||_F^2 = ||A||_F^2 - ||A(0, :)||^2 - ||A(1:, 0)||^2, scaled by ||A||_F
-            const double removed = scaledSquares(h, st.A(), ld, frobA) +
-                                   scaledSquares(h - 1, st.A() + 1, 1, frobA);
+            const double removed =
+                scaledSquares(h, st.A(), ld, frobA) + scaledSquares(h - 1, st.A() + 1, 1, frobA);
             frobA *= std::sqrt(std::max(0.0, 1.0 - removed));
         }
         // A(0, :) := c
@@ -407,10 +404,9 @@ void deflate(ReductionState<T>& st) {
             significant = feedthroughIsSignificant(absD, st.tol, st.normB, st.normC, st.normA);
         } else {
             // a complex magnitude beyond the largest double: the norms with the exponent apart
-            significant = greater(wideNorm(absD, 1, 1, st.d(), 1), wide(st.tol) *
-                                                  wideNorm(st.normB, h, 1, st.b(), st.ld) *
-                                                  wideNorm(st.normC, 1, h, st.c(), st.ld) /
-                                                  wide(st.normA));
+            significant = greater(wideNorm(absD, 1, 1, st.d(), 1),
+                                  wide(st.tol) * wideNorm(st.normB, h, 1, st.b(), st.ld) *
+                                      wideNorm(st.normC, 1, h, st.c(), st.ld) / wide(st.normA));
         }
         if (significant) {
             scaleBorder(st, gain, absD);
@@ -442,9 +438,5 @@ void deflate(ReductionState<T>& st) {
 
 }  // namespace
 
-void deflateSystem(ReductionState<double>& st) {
-    deflate(st);
-}
-void deflateSystem(ReductionState<cplx>& st) {
-    deflate(st);
-}
+void deflateSystem(ReductionState<double>& st) { deflate(st); }
+void deflateSystem(ReductionState<cplx>& st) { deflate(st); }

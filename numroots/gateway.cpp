@@ -30,10 +30,8 @@ bool isRealNumericScalar(const mxArray* a) {
         case mxINT32_CLASS:
         case mxUINT32_CLASS:
         case mxINT64_CLASS:
-        case mxUINT64_CLASS:
-            break;
-        default:
-            return false;
+        case mxUINT64_CLASS: break;
+        default: return false;
     }
     return mxGetM(a) == 1 && mxGetN(a) == 1 && !mxIsComplex(a) && !mxIsSparse(a);
 }
@@ -102,12 +100,11 @@ extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* 
     if (static_cast<std::int64_t>(mxGetN(M)) != m) mexErrMsgTxt("A matrix must be square.");
 
     const mxArray* E = prhs[1];
-    if (!mxIsEmpty(E) && (static_cast<std::int64_t>(mxGetM(E)) != n ||
-                          static_cast<std::int64_t>(mxGetN(E)) != n))
+    if (!mxIsEmpty(E) &&
+        (static_cast<std::int64_t>(mxGetM(E)) != n || static_cast<std::int64_t>(mxGetN(E)) != n))
         mexErrMsgTxt("A and E must have the same size.");
 
-    if (!isRealNumericScalar(prhs[2]))
-        mexErrMsgTxt("The tolerance must be a real numeric scalar.");
+    if (!isRealNumericScalar(prhs[2])) mexErrMsgTxt("The tolerance must be a real numeric scalar.");
     // A NaN tolerance fails both ordered comparisons, so it is refused here as well.
     const double tol = mxGetScalar(prhs[2]);
     if (!(tol >= 0.0 && tol <= 1.0)) mexErrMsgTxt("Tolerances must be values between 0 and 1.");

@@ -67,9 +67,7 @@ const double kRangeHi = std::ldexp(1.0, kRangeExp);
 const double kRangeLo = std::ldexp(1.0, -kRangeExp);
 
 // x is 0 or within 2^-kRangeExp ... 2^kRangeExp (false for Inf and NaN).
-bool inRange(double x) {
-    return x == 0.0 || (x >= kRangeLo && x <= kRangeHi);
-}
+bool inRange(double x) { return x == 0.0 || (x >= kRangeLo && x <= kRangeHi); }
 
 template <class T>
 void scaleVectorByPow2(int n, T* x, std::ptrdiff_t inc, int e) {
@@ -86,8 +84,8 @@ bool standardFormsInRange(const ReductionState<T>& st, double absD, double maxC)
     const double inv = 1.0 / absD;
     const double maxT = maxC * inv, minT = minC * inv;
     const double maxP = st.normB * maxT, minP = minB * minT;
-    return inRange(st.normA) && inRange(inv) && inRange(maxT) && inRange(minT) &&
-           inRange(maxP) && inRange(minP) && inRange(st.normA + maxP);
+    return inRange(st.normA) && inRange(inv) && inRange(maxT) && inRange(minT) && inRange(maxP) &&
+           inRange(minP) && inRange(st.normA + maxP);
 }
 
 // Scales the window of the standard case as described above; normA, normB are measured.
@@ -98,8 +96,8 @@ void scaleStandard(ReductionState<T>& st, double absD, double maxC) {
     const bool border = st.normB > 0.0 && maxC > 0.0;
     const int eb = blockExponent(st.normB, h, 1, st.b(), st.ld);
     const int ec = blockExponent(maxC, 1, h, st.c(), st.ld);
-    int top = st.normA > 0.0 ? blockExponent(st.normA, h, h, st.A(), st.ld)
-                             : (border ? eb + ec - ed : 0);
+    int top =
+        st.normA > 0.0 ? blockExponent(st.normA, h, h, st.A(), st.ld) : (border ? eb + ec - ed : 0);
     if (border) top = std::max(top, eb + ec - ed);
     const int f = -top;
     const int r = -ed;
@@ -321,12 +319,8 @@ void solveProblem(ReductionState<T>& st, double* zr, double* zi) {
 
 }  // namespace
 
-void formZeroProblem(ReductionState<double>& st) {
-    formProblem(st);
-}
-void formZeroProblem(ReductionState<cplx>& st) {
-    formProblem(st);
-}
+void formZeroProblem(ReductionState<double>& st) { formProblem(st); }
+void formZeroProblem(ReductionState<cplx>& st) { formProblem(st); }
 void solveZeroProblem(ReductionState<double>& st, double* zr, double* zi) {
     solveProblem(st, zr, zi);
 }

@@ -326,9 +326,7 @@ double zeroCondition(const Case& c, std::size_t i, const std::array<int, 3>& s) 
 }
 
 // x times 2^e, part by part (2^e itself may lie outside the double range).
-cplx scaleBy(cplx x, int e) {
-    return cplx(std::ldexp(x.real(), e), std::ldexp(x.imag(), e));
-}
+cplx scaleBy(cplx x, int e) { return cplx(std::ldexp(x.real(), e), std::ldexp(x.imag(), e)); }
 
 struct Outcome {
     bool ok = false;

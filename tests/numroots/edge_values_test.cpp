@@ -35,7 +35,7 @@ struct EdgeCase {
     double tol;
     std::vector<double> zeros;  // real zeros, in any order
     double gain;
-    double zeroBound;  // relative error allowed for each zero
+    double zeroBound;          // relative error allowed for each zero
     double gainBound = 4e-16;  // relative error allowed for the gain
 };
 
@@ -189,8 +189,7 @@ void checkStructurallyZero(bool complexData, double tol) {
         for (int n1 = 1; n1 <= 5; ++n1)
             for (unsigned seed = 1; seed <= 6; ++seed) {
                 SCOPED_TRACE("n1 " + std::to_string(n1) + ", seed " + std::to_string(seed));
-                PhaseRun<T> r(nrtest::asPath<T>(hiddenPart(part, n1, 0.0, complexData, seed)),
-                              tol);
+                PhaseRun<T> r(nrtest::asPath<T>(hiddenPart(part, n1, 0.0, complexData, seed)), tol);
                 r.run();
                 EXPECT_EQ(r.st.h, 0);
                 EXPECT_EQ(r.st.gain, cplx(0.0));
@@ -264,8 +263,8 @@ TEST(EdgeValues, KnownSystemsScaledKeepTheirZeros) {
     struct Scaling {
         int a, b;  // exponents of two of alpha and beta
     };
-    const std::vector<Scaling> kScalings = {{-20, 0},   {0, 330},   {0, -330},  {-20, 300},
-                                            {20, -300}, {0, 500},   {0, -500},  {-20, -500},
+    const std::vector<Scaling> kScalings = {{-20, 0},   {0, 330},   {0, -330}, {-20, 300},
+                                            {20, -300}, {0, 500},   {0, -500}, {-20, -500},
                                             {0, 170},   {-20, 170}, {0, -170}};
     int runs = 0;
     for (const nrtest::KnownCase& c : nrtest::kKnownCases) {

@@ -125,9 +125,7 @@ inline HostArray hostMatrix(const std::vector<cplx>& m, bool complexArray) {
     return hostMatrix(ld, ld, re, complexArray ? &im : nullptr);
 }
 
-inline HostArray hostScalar(double x) {
-    return hostMatrix(1, 1, {x});
-}
+inline HostArray hostScalar(double x) { return hostMatrix(1, 1, {x}); }
 
 // The entries of a result array, and whether it came back complex.
 struct HostValues {

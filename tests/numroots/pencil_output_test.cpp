@@ -82,9 +82,7 @@ const std::vector<PencilCase> kPencilCases = {
 };
 // clang-format on
 
-bool sameValue(double a, double b) {
-    return (std::isnan(a) && std::isnan(b)) || a == b;
-}
+bool sameValue(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
 TEST(RealPencilZeros, QuotientsAndPairsFromTheDriverOutput) {
     for (const PencilCase& c : kPencilCases) {

@@ -22,10 +22,8 @@ enum class EArg { emptyReal, emptyComplex, sizedComplex };
 
 HostArray descriptor(EArg kind, int n) {
     switch (kind) {
-        case EArg::emptyReal:
-            return nrtest::hostMatrix(0, 0, {});
-        case EArg::emptyComplex:
-            return HostArray(mxCreateDoubleMatrix(0, 0, mxCOMPLEX));
+        case EArg::emptyReal: return nrtest::hostMatrix(0, 0, {});
+        case EArg::emptyComplex: return HostArray(mxCreateDoubleMatrix(0, 0, mxCOMPLEX));
         case EArg::sizedComplex: {
             const std::vector<double> re(static_cast<std::size_t>(n) * n, 0.5);
             const std::vector<double> im(re.size(), -2.0);
