@@ -460,14 +460,20 @@ void checkRealWherePossible(const Call& c, const mxArray* r, const char* name) {
     fail(c, std::string(name) + " came back complex with all imaginary parts zero");
 }
 
-// A nonzero entry of magnitude below 2^-500 in either part.
-bool hasTinyEntry(const Arg& a) {
+// Whether the gain of M, a product of its entries' sums and differences, may lie below the
+// smallest subnormal: a nonzero entry below 2^-500, or (n+1)^(n+1)*max|M|^(n+1) below 2^-1000.
+bool gainMayUnderflow(const Arg& a, int n) {
     const double tiny = std::ldexp(1.0, -500);
-    for (double x : a.re)
-        if (x != 0.0 && std::fabs(x) < tiny) return true;
-    for (double x : a.im)
-        if (x != 0.0 && std::fabs(x) < tiny) return true;
-    return false;
+    double big = 0.0;
+    bool hasTiny = false;
+    for (const std::vector<double>* part : {&a.re, &a.im})
+        for (double x : *part) {
+            if (x != 0.0 && std::fabs(x) < tiny) hasTiny = true;
+            big = std::max(big, std::fabs(x));
+        }
+    if (hasTiny) return true;
+    if (big == 0.0) return false;
+    return (n + 1) * (std::log2(big) + std::log2(n + 1.0)) < -1000.0;
 }
 
 void checkNumrootsResults(const Call& c, const standin::CallResult& r) {
@@ -491,9 +497,8 @@ void checkNumrootsResults(const Call& c, const standin::CallResult& r) {
     checkRealWherePossible(c, gain, "the gain result");
     const double gr = mxGetPr(gain)[0];
     const double gi = mxIsComplex(gain) ? mxGetPi(gain)[0] : 0.0;
-    // Zeros with a zero gain: only where the gain, a product of entries of M, may lie below the
-    // smallest subnormal, that is where M holds a nonzero entry below 2^-500.
-    if (gr == 0.0 && gi == 0.0 && h != 0 && !hasTinyEntry(c.args[0]))
+    // Zeros with a zero gain: only where the gain may lie below the smallest subnormal.
+    if (gr == 0.0 && gi == 0.0 && h != 0 && !gainMayUnderflow(c.args[0], n))
         fail(c, "a zero gain with zeros reported");
     if (n == 0) {
         const Arg& M = c.args[0];

@@ -199,6 +199,9 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
         const Wide wd = wideNorm(absD, 1, 1, st.d(), 1);
         const Wide root2 = nbb * ncb + wd;
         k = std::nearbyint(log2Of(wide(st.normA)) - 0.5 * log2Of(root2));
+        // An infinite max|A| (a complex entry whose magnitude overflows) or a border measured as
+        // zero: a finite k beyond every bound, which the bounds below then take back.
+        if (!std::isfinite(k)) k = std::isnan(k) ? 0.0 : (k > 0.0 ? 4096.0 : -4096.0);
         const int ed = static_cast<int>(wd.e) - 1;  // ilogb(|d|)
         hi = (kBorderExp - ed) / 2.0;               // |d|*2^2k <= 2^kBorderExp
         lo = (-kBorderExp - ed) / 2.0;              // and >= 2^-kBorderExp
