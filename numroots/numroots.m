@@ -375,3 +375,25 @@ endfunction
 %!   assert_same_zeros (zc, zr, 1e-10, sprintf ("n=%d", n));
 %!   assert (kc, kr, -1e-12);
 %! endfor
+
+%!test
+%! ## Exact answers at the numerical edges: tol = 0 with an exactly zero feedthrough, a
+%! ## transfer function that is zero up to rounding, and borders whose ordinary scaling or
+%! ## thresholds would leave the range of doubles.
+%! cases = {
+%!   [0 1; 1 -1],                              0,     zeros(0, 1),  1
+%!   [0 1 0; 0 0 1; 1 0 0],                    0,     zeros(0, 1),  1
+%!   [0 1 0 0; 0 -1 0 0; 1 0 -2 0; 1 0 0 -2],  1e-10, zeros(0, 1),  0
+%!   [1 0; 0 1.35e154],                        0,     1.35e154,     1
+%!   [1 1; 1 1e200],                           0,     1e200,        1
+%!   [1e305 1e155; 1e155 1e10],                0.5,   9999900000,   1e305
+%!   [0 1e-200 0; 1e-200 1 0; 0 0 5],          1e-3,  5,            0
+%! };
+%! for i = 1:rows (cases)
+%!   [M, tol, zref, kref] = cases{i, :};
+%!   [z, k] = numroots (M, [], tol);
+%!   assert (size (z), size (zref));
+%!   assert (z, zref, -4 * eps);
+%!   assert (k, kref, -4 * eps);
+%!   assert (isfinite (k));
+%! endfor
