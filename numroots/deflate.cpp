@@ -44,11 +44,7 @@ struct WideGain {
 // Exponent of the largest part of x (0 for x = 0).
 template <class T>
 int exponentOf(const T& x) {
-    double big;
-    if constexpr (kIsComplexPath<T>)
-        big = std::max(std::fabs(x.real()), std::fabs(x.imag()));
-    else
-        big = std::fabs(x);
+    const double big = largestPart(x);
     if (big == 0.0 || !std::isfinite(big)) return 0;
     return std::ilogb(big);
 }
@@ -61,10 +57,7 @@ void multiplyGain(WideGain& gain, const T& x) {
     T xs = x;
     const int ex = exponentOf(x);
     if (ex > kGainExp || ex < -kGainExp) {
-        if constexpr (kIsComplexPath<T>)
-            xs = cplx(std::ldexp(x.real(), -ex), std::ldexp(x.imag(), -ex));
-        else
-            xs = std::ldexp(x, -ex);
+        scaleEntry(xs, -ex);
         gain.e += ex;
     }
     cplx& g = gain.g;
@@ -77,16 +70,16 @@ void multiplyGain(WideGain& gain, const T& x) {
     }
     const int eg = exponentOf(g);
     if (eg > kGainExp || eg < -kGainExp) {
-        g = cplx(std::ldexp(g.real(), -eg), std::ldexp(g.imag(), -eg));
+        scaleEntry(g, -eg);
         gain.e += eg;
     }
 }
 
 // g*2^e as a double, saturating to 0 or infinity beyond the range of doubles.
 cplx gainValue(const WideGain& gain) {
-    const long e = std::max(-4000L, std::min(4000L, gain.e));
-    return cplx(std::ldexp(gain.g.real(), static_cast<int>(e)),
-                std::ldexp(gain.g.imag(), static_cast<int>(e)));
+    cplx g = gain.g;
+    scaleEntry(g, static_cast<int>(std::max(-4000L, std::min(4000L, gain.e))));
+    return g;
 }
 
 // x == 0: compared with 0.0, in both parts on the complex path (a NaN is nonzero).
@@ -115,15 +108,6 @@ bool feedthroughIsNegligible(double absD, double tol, double normC) {
     const double t = tol * normC;
     if (inNormalRange(t, tol == 0.0 || normC == 0.0)) return absD < t;
     return greater(wide(tol) * wide(normC), wide(absD));
-}
-
-// The largest real or imaginary part of x in magnitude.
-template <class T>
-double largestPart(const T& x) {
-    if constexpr (kIsComplexPath<T>)
-        return std::max(std::fabs(x.real()), std::fabs(x.imag()));
-    else
-        return std::fabs(x);
 }
 
 // Sum of (|x|/s)^2 over n entries from x with increment inc, s > 0.
@@ -239,10 +223,8 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
         else
             e = static_cast<int>(std::floor((ecMax - ebMax) / 2.0));
         if (e != 0) {
-            for (int i = 0; i < st.h; ++i) {
-                scaleEntry(st.b()[i], e);
-                scaleEntry(st.c()[static_cast<std::ptrdiff_t>(i) * st.ld], -e);
-            }
+            scaleVectorByPow2(st.h, st.b(), 1, e);
+            scaleVectorByPow2(st.h, st.c(), st.ld, -e);
             st.normB = la::lange("M", st.h, 1, st.b(), st.ld, st.rwork());
             st.normC = la::lange("M", 1, st.h, st.c(), st.ld, st.rwork());
             borderBounds();
@@ -253,8 +235,8 @@ void scaleBorder(ReductionState<T>& st, WideGain& gain, double absD) {
     const int ks = static_cast<int>(k);
     gain.e -= 2L * ks;
     // (d; b) := 2^k*(d; b), (d, c) := 2^k*(d, c), entry by entry (2^k may lie beyond doubles)
-    for (int i = 0; i <= st.h; ++i) scaleEntry(st.d()[i], ks);
-    for (int i = 0; i <= st.h; ++i) scaleEntry(st.d()[static_cast<std::ptrdiff_t>(i) * st.ld], ks);
+    scaleVectorByPow2(st.h + 1, st.d(), 1, ks);
+    scaleVectorByPow2(st.h + 1, st.d(), st.ld, ks);
     st.normB = la::lange("M", st.h, 1, st.b(), st.ld, st.rwork());
     st.normC = la::lange("M", 1, st.h, st.c(), st.ld, st.rwork());
 }
@@ -291,16 +273,14 @@ DeflationScale scaleForDeflation(ReductionState<T>& st, double maxA) {
     ds.eA = deflationExponent(blockExponent(maxA, h, h, st.A(), ld));
     ds.eb = deflationExponent(blockExponent(st.normB, h, 1, st.b(), ld));
     ds.ec = deflationExponent(blockExponent(st.normC, 1, h, st.c(), ld));
-    if (ds.eA != 0)
-        for (int j = 0; j < h; ++j)
-            for (int i = 0; i < h; ++i)
-                scaleEntry(st.A()[i + static_cast<std::ptrdiff_t>(j) * ld], ds.eA);
+    for (int j = 0; j < h; ++j)
+        scaleVectorByPow2(h, st.A() + static_cast<std::ptrdiff_t>(j) * ld, 1, ds.eA);
     if (ds.eb != 0) {
-        for (int i = 0; i < h; ++i) scaleEntry(st.b()[i], ds.eb);
+        scaleVectorByPow2(h, st.b(), 1, ds.eb);
         st.normB = la::lange("M", h, 1, st.b(), ld, st.rwork());
     }
     if (ds.ec != 0) {
-        for (int i = 0; i < h; ++i) scaleEntry(st.c()[static_cast<std::ptrdiff_t>(i) * ld], ds.ec);
+        scaleVectorByPow2(h, st.c(), ld, ds.ec);
         st.normC = la::lange("M", 1, h, st.c(), ld, st.rwork());
     }
     st.zeroExp += ds.eA;

@@ -59,6 +59,22 @@ void scaleEntry(T& x, int e) {
         x = std::ldexp(x, e);
 }
 
+// x := x*2^e for n entries from x with increment inc.
+template <class T>
+void scaleVectorByPow2(int n, T* x, std::ptrdiff_t inc, int e) {
+    if (e == 0) return;
+    for (int i = 0; i < n; ++i) scaleEntry(x[i * inc], e);
+}
+
+// The largest real or imaginary part of x in magnitude.
+template <class T>
+double largestPart(const T& x) {
+    if constexpr (kIsComplexPath<T>)
+        return std::max(std::fabs(x.real()), std::fabs(x.imag()));
+    else
+        return std::fabs(x);
+}
+
 // Binary exponent of the largest entry of the m x n block at a (leading dimension lda), whose
 // max-abs norm is norm: ilogb(norm) where that is finite; where the magnitude of a complex
 // entry overflowed although its parts are finite, that of the largest part, plus 1. 0 for a
@@ -69,13 +85,8 @@ int blockExponent(double norm, int m, int n, const T* a, int lda) {
     if (std::isfinite(norm)) return std::ilogb(norm);
     double big = 0.0;
     for (int j = 0; j < n; ++j)
-        for (int i = 0; i < m; ++i) {
-            const T& x = a[i + static_cast<std::ptrdiff_t>(j) * lda];
-            if constexpr (kIsComplexPath<T>)
-                big = std::max(big, std::max(std::fabs(x.real()), std::fabs(x.imag())));
-            else
-                big = std::max(big, std::fabs(x));
-        }
+        for (int i = 0; i < m; ++i)
+            big = std::max(big, largestPart(a[i + static_cast<std::ptrdiff_t>(j) * lda]));
     return big > 0.0 && std::isfinite(big) ? std::ilogb(big) + 1 : 0;
 }
 
@@ -154,14 +165,4 @@ Wide wideNorm(double norm, int m, int n, const T* a, int lda) {
     Wide r = wide(half);
     r.e += 1;
     return r;
-}
-
-// (a*b) > (c*d) for nonnegative a, b, c, d, in the ordinary form where both products are in
-// range, else with the exponents apart.
-inline bool productGreater(double a, double b, double c, double d) {
-    const double left = a * b;
-    const double right = c * d;
-    if (inNormalRange(left, a == 0.0 || b == 0.0) && inNormalRange(right, c == 0.0 || d == 0.0))
-        return left > right;
-    return greater(wide(a) * wide(b), wide(c) * wide(d));
 }

@@ -69,12 +69,6 @@ const double kRangeLo = std::ldexp(1.0, -kRangeExp);
 // x is 0 or within 2^-kRangeExp ... 2^kRangeExp (false for Inf and NaN).
 bool inRange(double x) { return x == 0.0 || (x >= kRangeLo && x <= kRangeHi); }
 
-template <class T>
-void scaleVectorByPow2(int n, T* x, std::ptrdiff_t inc, int e) {
-    if (e == 0) return;
-    for (int i = 0; i < n; ++i) scaleEntry(x[i * inc], e);
-}
-
 // Standard case: A - b*c/d is formed as temp = (-1/d)*c(j), A(i, j) + b(i)*temp. Every factor
 // and product within the range, judged from the largest and smallest nonzero entries; O(h).
 template <class T>
