@@ -131,10 +131,7 @@ double scaledSquares(int n, const T* x, std::ptrdiff_t inc, double s) {
 // in the squares.
 template <class T>
 double frobeniusNorm(int h, const T* a, int ld) {
-    double big = 0.0;
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < h; ++i)
-            big = std::max(big, largestPart(a[i + static_cast<std::ptrdiff_t>(j) * ld]));
+    const double big = largestPartOfBlock(h, h, a, ld);
     if (big == 0.0) return 0.0;
     double sum = 0.0;
     for (int j = 0; j < h; ++j)
@@ -273,8 +270,7 @@ DeflationScale scaleForDeflation(ReductionState<T>& st, double maxA) {
     ds.eA = deflationExponent(blockExponent(maxA, h, h, st.A(), ld));
     ds.eb = deflationExponent(blockExponent(st.normB, h, 1, st.b(), ld));
     ds.ec = deflationExponent(blockExponent(st.normC, 1, h, st.c(), ld));
-    for (int j = 0; j < h; ++j)
-        scaleVectorByPow2(h, st.A() + static_cast<std::ptrdiff_t>(j) * ld, 1, ds.eA);
+    scaleBlockByPow2(h, h, st.A(), ld, ds.eA);
     if (ds.eb != 0) {
         scaleVectorByPow2(h, st.b(), 1, ds.eb);
         st.normB = la::lange("M", h, 1, st.b(), ld, st.rwork());
@@ -346,8 +342,8 @@ bool deflateStates(ReductionState<T>& st, WideGain& gain) {
                 // [c; A] := [c; A]*H
                 la::larfx("R", h + 1, h, st.b(), tau, st.c(), ld, st.work);
             }
-        } else if (isZeroEntry(pivot) || !(magnitude(pivot) > roundingOfA)) {
-            return true;  // b = 0: the transfer function is zero
+        } else if (!(magnitude(pivot) > roundingOfA)) {
+            return true;  // b = 0, or at the rounding level: the transfer function is zero
         }
         multiplyGain(gain, pivot);
         if (frobA > 0.0) {

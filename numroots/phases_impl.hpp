@@ -75,6 +75,24 @@ double largestPart(const T& x) {
         return std::fabs(x);
 }
 
+// The largest real or imaginary part in magnitude over the m x n block at a (leading
+// dimension lda).
+template <class T>
+double largestPartOfBlock(int m, int n, const T* a, int lda) {
+    double big = 0.0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i)
+            big = std::max(big, largestPart(a[i + static_cast<std::ptrdiff_t>(j) * lda]));
+    return big;
+}
+
+// The m x n block at a (leading dimension lda) := block*2^e, column by column.
+template <class T>
+void scaleBlockByPow2(int m, int n, T* a, int lda, int e) {
+    for (int j = 0; j < n; ++j)
+        scaleVectorByPow2(m, a + static_cast<std::ptrdiff_t>(j) * lda, 1, e);
+}
+
 // Binary exponent of the largest entry of the m x n block at a (leading dimension lda), whose
 // max-abs norm is norm: ilogb(norm) where that is finite; where the magnitude of a complex
 // entry overflowed although its parts are finite, that of the largest part, plus 1. 0 for a
@@ -83,10 +101,7 @@ template <class T>
 int blockExponent(double norm, int m, int n, const T* a, int lda) {
     if (norm == 0.0) return 0;
     if (std::isfinite(norm)) return std::ilogb(norm);
-    double big = 0.0;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < m; ++i)
-            big = std::max(big, largestPart(a[i + static_cast<std::ptrdiff_t>(j) * lda]));
+    const double big = largestPartOfBlock(m, n, a, lda);
     return big > 0.0 && std::isfinite(big) ? std::ilogb(big) + 1 : 0;
 }
 

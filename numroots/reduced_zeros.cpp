@@ -101,8 +101,7 @@ void scaleStandard(ReductionState<T>& st, double absD, double maxC) {
     scaleEntry(*st.d(), r);
     scaleVectorByPow2(h, st.c(), st.ld, q);
     scaleVectorByPow2(h, st.b(), 1, p);
-    for (int j = 0; j < h; ++j)
-        scaleVectorByPow2(h, st.A() + static_cast<std::ptrdiff_t>(j) * st.ld, 1, f);
+    scaleBlockByPow2(h, h, st.A(), st.ld, f);
     st.zeroExp += f;
 }
 
@@ -120,8 +119,7 @@ void scaleGeneralized(ReductionState<T>& st) {
     const int ea = blockExponent(st.normA, st.h, st.h, st.A(), st.ld);
     const int eb = blockExponent(st.normB, st.h, 1, st.b(), st.ld);
     const int f = st.normA == 0.0 ? -eb : st.normB == 0.0 ? -ea : -std::max(ea, eb);
-    for (int j = 0; j <= st.h; ++j)
-        scaleVectorByPow2(st.h, st.b() + static_cast<std::ptrdiff_t>(j) * st.ld, 1, f);
+    scaleBlockByPow2(st.h, st.h + 1, st.b(), st.ld, f);
     st.zeroExp += f;
 }
 
