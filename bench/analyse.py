@@ -579,14 +579,12 @@ def plot_ratio(results, datadir, out, gnuplot):
                          "set ytics 0.05\nset title '%s data, n >= 20, magnified "
                          "(relative degree n/2 lies above)'\n" % path)
             panels.append(setup + setup_key + "plot " + ", \\\n  ".join(curves) + "\n")
-    script = ("set terminal pngcairo size 1400,1000 font 'sans,10'\nset output '%s'\n"
-              "set samples 200\nset logscale x\nset xtics (2, 5, 20, 100, 300, 1000)\n"
-              "set xlabel 'n (states)'\nset ylabel 'numroots time / limit time'\n"
-              "set grid\n"
-              "set multiplot layout 2,2 title 'numroots against its eigenvalue limit "
-              "(median of the per-call ratios)'\n%sunset multiplot\n" % (out, "".join(panels)))
-    run_gnuplot(gnuplot, script)
-    return out
+    return multiplot(gnuplot, out, "1400,1000",
+                     "set samples 200\nset logscale x\nset xtics (2, 5, 20, 100, 300, 1000)\n"
+                     "set xlabel 'n (states)'\nset ylabel 'numroots time / limit time'\n"
+                     "set grid\n", "2,2",
+                     "numroots against its eigenvalue limit (median of the per-call ratios)",
+                     panels)
 
 
 def plot_kernels(results, datadir, out, gnuplot):
@@ -623,15 +621,12 @@ def plot_kernels(results, datadir, out, gnuplot):
                     "font 'sans,8'\n" % text
         panels.append("unset label 1\n%sset title '%s'\nplot %s\n" %
                       (label, title, ", \\\n  ".join(curves)))
-    script = ("set terminal pngcairo size 1400,1000 font 'sans,10'\nset output '%s'\n"
-              "set logscale xy\nset xrange [40:640]\nset xtics (50, 200, 500)\n"
-              "set yrange [0.25:6]\nset ytics (0.25, 0.5, 0.75, 1, 1.5, 2, 3, 5)\n"
-              "set xlabel 'n'\nset ylabel 'our time / peer time'\nset grid\n"
-              "set key top left font 'sans,8' box opaque\n"
-              "set multiplot layout 2,2 title 'Kernels against their peers (below 1: ours is "
-              "faster)'\n%sunset multiplot\n" % (out, "".join(panels)))
-    run_gnuplot(gnuplot, script)
-    return out
+    return multiplot(gnuplot, out, "1400,1000",
+                     "set logscale xy\nset xrange [40:640]\nset xtics (50, 200, 500)\n"
+                     "set yrange [0.25:6]\nset ytics (0.25, 0.5, 0.75, 1, 1.5, 2, 3, 5)\n"
+                     "set xlabel 'n'\nset ylabel 'our time / peer time'\nset grid\n"
+                     "set key top left font 'sans,8' box opaque\n", "2,2",
+                     "Kernels against their peers (below 1: ours is faster)", panels)
 
 
 def plot_octave(octave_rows, datadir, out, gnuplot):
@@ -656,14 +651,13 @@ def plot_octave(octave_rows, datadir, out, gnuplot):
                               (fn, dt, pt, CASE_COLOURS[kind], path, KIND_TITLES[kind]))
         panels.append("set ylabel '%s'\nset title '%s'\nplot %s\n" %
                       (ylabel, ylabel, ", \\\n  ".join(curves)))
-    script = ("set terminal pngcairo size 1400,560 font 'sans,10'\nset output '%s'\n"
-              "set logscale xy\nset xrange [1.6:1300]\nset xtics (2, 5, 20, 100, 300, 1000)\n"
-              "set yrange [0.05:20]\nset ytics (0.1, 0.25, 0.5, 1, 2, 5, 10)\n"
-              "set xlabel 'n (states)'\nset grid\nset key top left font 'sans,8' box opaque\n"
-              "set multiplot layout 1,2 title 'Octave: numroots against the control package "
-              "and eig'\n%sunset multiplot\n" % (out, "".join(panels)))
-    run_gnuplot(gnuplot, script)
-    return out
+    return multiplot(gnuplot, out, "1400,560",
+                     "set logscale xy\nset xrange [1.6:1300]\n"
+                     "set xtics (2, 5, 20, 100, 300, 1000)\n"
+                     "set yrange [0.05:20]\nset ytics (0.1, 0.25, 0.5, 1, 2, 5, 10)\n"
+                     "set xlabel 'n (states)'\nset grid\nset key top left font 'sans,8' box "
+                     "opaque\n", "1,2", "Octave: numroots against the control package and eig",
+                     panels)
 
 
 def plot(results, octave_rows, plots_dir, gnuplot):
@@ -684,6 +678,15 @@ def plot(results, octave_rows, plots_dir, gnuplot):
 
 def run_gnuplot(gnuplot, script):
     subprocess.run([gnuplot], input=script, text=True, check=True)
+
+
+def multiplot(gnuplot, out, size, settings, layout, title, panels):
+    """Writes the PNG out (size "W,H") of the panels in a multiplot of the given layout
+    ("rows,columns") under one title, after the settings they share; returns out."""
+    run_gnuplot(gnuplot, "set terminal pngcairo size %s font 'sans,10'\nset output '%s'\n%s"
+                "set multiplot layout %s title '%s'\n%sunset multiplot\n" %
+                (size, out, settings, layout, title, "".join(panels)))
+    return out
 
 
 # --------------------------------------------------------------------------------------------
