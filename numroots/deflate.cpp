@@ -31,11 +31,10 @@ constexpr double kPivotRounding = 4096.0;
 // problem's accuracy depends.
 constexpr int kBorderExp = 1020;
 
-// The gain as g*2^e: the mantissa part g is kept within 2^-kGainExp ... 2^kGainExp by powers
-// of two, which is exact, so that a product of many pivots neither overflows nor underflows
-// on the way. While the gain stays in that range, g is the plain product.
-constexpr int kGainExp = 500;
-
+// The gain as g*2^e, so that a product of many pivots neither overflows nor underflows on
+// the way. g is the plain product, e = 0, for as long as that product stays in the normal
+// range; only a product that would leave it is formed from the factors brought to exponent 0
+// first (powers of two, exact), their exponents going into e.
 struct WideGain {
     cplx g{1.0, 0.0};
     long e = 0;
@@ -49,30 +48,37 @@ int exponentOf(const T& x) {
     return std::ilogb(big);
 }
 
-// g := g*x. Complex path: the plain complex product; real path: the real part times x, the
-// imaginary part left as it is. When x lies outside the range where the product is safe it
-// enters with its exponent apart, and g is brought back into range by a power of two.
+// g*x. Complex path: the plain complex product; real path: the real part times x, the
+// imaginary part left as it is.
+template <class T>
+cplx gainTimes(const cplx& g, const T& x) {
+    if constexpr (kIsComplexPath<T>) {
+        const double re = g.real() * x.real() - g.imag() * x.imag();
+        const double im = g.real() * x.imag() + g.imag() * x.real();
+        return cplx(re, im);
+    } else {
+        return cplx(g.real() * x, g.imag());
+    }
+}
+
+// g := g*x, the plain product where its largest part is finite and, unless a factor is zero,
+// normal; otherwise from both factors scaled to exponent 0.
 template <class T>
 void multiplyGain(WideGain& gain, const T& x) {
+    const cplx p = gainTimes(gain.g, x);
+    const double big = largestPart(p);
+    if (std::isfinite(big) &&
+        (big >= DBL_MIN || largestPart(gain.g) == 0.0 || largestPart(x) == 0.0)) {
+        gain.g = p;
+        return;
+    }
+    const int eg = exponentOf(gain.g), ex = exponentOf(x);
+    cplx g = gain.g;
     T xs = x;
-    const int ex = exponentOf(x);
-    if (ex > kGainExp || ex < -kGainExp) {
-        scaleEntry(xs, -ex);
-        gain.e += ex;
-    }
-    cplx& g = gain.g;
-    if constexpr (kIsComplexPath<T>) {
-        const double re = g.real() * xs.real() - g.imag() * xs.imag();
-        const double im = g.real() * xs.imag() + g.imag() * xs.real();
-        g = cplx(re, im);
-    } else {
-        g = cplx(g.real() * xs, g.imag());
-    }
-    const int eg = exponentOf(g);
-    if (eg > kGainExp || eg < -kGainExp) {
-        scaleEntry(g, -eg);
-        gain.e += eg;
-    }
+    scaleEntry(g, -eg);
+    scaleEntry(xs, -ex);
+    gain.e += static_cast<long>(eg) + ex;
+    gain.g = gainTimes(g, xs);
 }
 
 // g*2^e as a double, saturating to 0 or infinity beyond the range of doubles.
