@@ -2,7 +2,9 @@
 // into pivot*e1, and the system with one state fewer, whose polynomial is P(s)/pivot, is the
 // window one place further down the diagonal.
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <utility>
 
 #include "lapack/lapack.hpp"
 #include "numroots/blocks.hpp"
@@ -103,6 +105,30 @@ double frobeniusNorm(int h, const T* a, int ld) {
     return big * std::sqrt(sum);
 }
 
+// Where b(0) is zero and b has a nonzero entry, the first of them, b(j), is brought to the
+// front by swapping states 0 and j: an exact similarity (rows and columns 0 and j of A, entries
+// 0 and j of b and c). The reflector that follows then mixes only the states that b reaches:
+// b = b(j)*e_j (companion forms, chains, a force on one mass) deflates by the shortcut with
+// the exact pivot b(j), and the states that b does not drive keep c and A as they are. With
+// b(0) nonzero nothing moves.
+template <class T>
+void frontStateOfB(const Window<T>& w) {
+    const int h = w.h, ld = w.ld;
+    T* b = w.b();
+    if (!isZeroEntry(b[0])) return;
+    int j = 1;
+    while (j < h && isZeroEntry(b[j])) ++j;
+    if (j >= h) return;
+    T* a = w.A();
+    const auto at = [a, ld](int r, int c) -> T& {
+        return a[r + static_cast<std::ptrdiff_t>(c) * ld];
+    };
+    std::swap(b[0], b[j]);
+    std::swap(w.c()[0], w.c()[static_cast<std::ptrdiff_t>(j) * ld]);
+    for (int k = 0; k < h; ++k) std::swap(at(0, k), at(j, k));  // rows
+    for (int k = 0; k < h; ++k) std::swap(at(k, 0), at(k, j));  // columns
+}
+
 // The n entries from x (increment inc) are all zero, in both parts on the complex path.
 template <class T>
 bool isZeroVector(int n, const T* x, int inc) {
@@ -147,6 +173,7 @@ Deflation<T> deflateStates(const Window<T>& given, const FirstNorms& norms, doub
             break;
         }
 
+        frontStateOfB(w);
         T pivot = *w.b();
         if (!isZeroVector(h - 1, w.b() + 1, 1)) {
             T tau = T(0.0);
