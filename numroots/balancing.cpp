@@ -132,6 +132,43 @@ void lineNorms(int N, const T* m, int i, const BorderWeights& bw, const double* 
     *row = r * inv2[i];
 }
 
+// The same line norms as Wide numbers, for the sweep that runs where the ordinary one leaves
+// the range of doubles: every term is a mantissa with its exponent (entry, weight and units)
+// apart, so nothing overflows or underflows whatever the exponents.
+template <class T>
+Wide widePart(const T& x, int shift) {
+    Wide r;
+    if constexpr (kIsComplexPath<T>) {
+        r = wide(std::fabs(x.real())) + wide(std::fabs(x.imag()));
+    } else {
+        r = wide(std::fabs(x));
+    }
+    if (r.m != 0.0) r.e += shift;
+    return r;
+}
+
+template <class T>
+void wideLineNorms(int N, const T* m, int i, const BorderWeights& bw, const int* e, Wide* col,
+                   Wide* row) {
+    Wide c, r;
+    const T* mc = m + static_cast<std::ptrdiff_t>(i) * N;
+    for (int j = 0; j < N; ++j) {
+        if (j == i) continue;
+        int wx = 0, wy = 0;
+        if (i == 0) {
+            wx = bw.gb;
+            wy = bw.gc;
+        } else if (j == 0) {
+            wx = bw.gc;
+            wy = bw.gb;
+        }
+        c = c + widePart(mc[j], wx + e[i] - e[j]);                                      // M(j, i)
+        r = r + widePart(m[i + static_cast<std::ptrdiff_t>(j) * N], wy + e[j] - e[i]);  // M(i, j)
+    }
+    *col = c;
+    *row = r;
+}
+
 // x*2^shift is zero or within 2^-kBalancedRangeExp ... 2^kBalancedRangeExp.
 bool partStaysInRange(double x, int shift) {
     if (x == 0.0) return true;
@@ -160,6 +197,57 @@ bool scalingIsExact(int N, const T* m, const int* e) {
 
 }  // namespace
 
+namespace {
+
+// The range-safe sweep: the exponents may reach kWideExpLimit, and a factor 2^k is found
+// from the exponents of the line norms before the last steps in doubles. Returns false where
+// it does not settle. Used only where the ordinary sweep runs out of range.
+constexpr int kWideExpLimit = 2200;
+
+template <class T>
+bool wideSweeps(T* m, int N, const BorderWeights& bw, int* e) {
+    for (int i = 0; i < N; ++i) e[i] = 0;
+    bool moved = true;
+    for (int sweep = 0; moved && sweep < kMaxSweeps; ++sweep) {
+        moved = false;
+        for (int i = 0; i < N; ++i) {
+            Wide c, r;
+            wideLineNorms(N, m, i, bw, e, &c, &r);
+            if (!(c.m > 0.0 && r.m > 0.0) || !std::isfinite(c.m) || !std::isfinite(r.m)) continue;
+            // c*4^k0 and r within a factor 4, then the ordinary steps on mantissas
+            const long k0 = (r.e - c.e) / 2;
+            double cf = std::ldexp(c.m, static_cast<int>(c.e + k0 - (r.e - k0)));
+            double rf = r.m;
+            long k = k0;
+            while (cf < rf / 2.0) {
+                ++k;
+                cf *= 2.0;
+                rf /= 2.0;
+            }
+            while (cf / 2.0 >= rf) {
+                --k;
+                cf /= 2.0;
+                rf *= 2.0;
+            }
+            if (k == 0) continue;
+            if (e[i] + k >= kWideExpLimit || e[i] + k <= -kWideExpLimit) return false;
+            // the sum must fall by more than the sweep's fraction: certain beyond a factor 16
+            if (k > -4 && k < 4) {
+                const int d = static_cast<int>(c.e - r.e);
+                const double s = std::ldexp(c.m, d) + r.m;
+                const double moved2 = std::ldexp(c.m, d + static_cast<int>(k)) +
+                                      std::ldexp(r.m, -static_cast<int>(k));
+                if (moved2 >= kSweepGain * s) continue;
+            }
+            e[i] += static_cast<int>(k);
+            moved = true;
+        }
+    }
+    return !moved;
+}
+
+}  // namespace
+
 template <class T>
 bool balanceSystem(T* m, int n, int* e, double* scratch) {
     const int N = n + 1;
@@ -170,12 +258,13 @@ bool balanceSystem(T* m, int n, int* e, double* scratch) {
         pow2[i] = inv2[i] = 1.0;
     }
     const BorderWeights bw = borderWeights(n, m, N);
-    bool moved = true, capped = false;
-    for (int sweep = 0; moved && !capped && sweep < kMaxSweeps; ++sweep) {
+    bool moved = true, capped = false, outOfRange = false;
+    for (int sweep = 0; moved && !capped && !outOfRange && sweep < kMaxSweeps; ++sweep) {
         moved = false;
         for (int i = 0; i < N; ++i) {
             double c = 0.0, r = 0.0;
             lineNorms(N, m, i, bw, pow2, inv2, &c, &r);
+            if (!std::isfinite(c) || !std::isfinite(r)) outOfRange = true;
             if (!(c > 0.0 && r > 0.0) || !std::isfinite(c) || !std::isfinite(r)) continue;
             // f = 2^k with c*f against r/f: c*f^2 within a factor 4 of r
             const double s = c + r;
@@ -201,6 +290,13 @@ bool balanceSystem(T* m, int n, int* e, double* scratch) {
             inv2[i] = std::ldexp(1.0, -e[i]);
             moved = true;
         }
+    }
+    // Capped, or a line norm beyond the doubles: the units spread further than the ordinary
+    // sweep reaches. The range-safe sweep takes over; the exponents it finds go through the
+    // same tests below.
+    if (capped || outOfRange) {
+        capped = !wideSweeps(m, N, bw, e);
+        moved = false;
     }
     // D is fixed only up to a common factor: measure the exponents from the border's
     const int e0 = e[0];

@@ -71,6 +71,13 @@ const std::vector<EdgeCase> kEdgeCases = {
     {"units 2^+-30, tol 1e-8", 4, {0, 1, 1073741824, 9.313225746154785e-10, 1, -1, 0, 0,
      9.313225746154785e-10, 0, -2, 0, 1073741824, 0, 0, -3}, 1e-8,
      {-2.5773502691896257645, -1.4226497308103742355}, 3.0, 1e-15, 4e-16},
+    // A companion form with b = e3: c*b = 0 and c*A*b = c(2) = 1e-16 beside c(0) = -1.9. The
+    // deflation swaps the driven state to the front exactly, so the small Markov parameter is
+    // an entry of c, not the rounding of a reflector that mixes c(0) in (which made it 0 and
+    // deflated once more: gain 1.9e-16, one zero).
+    {"companion, c*A*b = 1e-16 beside c(0) = -1.9, tol 0", 4, {0, -1.9, -1, 1e-16, 0, 0, 1, 0, 0,
+     0, 0, 1, 1, -1, -2, -3}, 0.0, {-1.8999999999999996, 1.0000000000000001899e16}, 1e-16,
+     1e-13},
     // tol*normB*normC overflows: a significant d must not be thrown away
     {"d = 1e305, b = c = 1e155, tol 0.5", 2, {1e305, 1e155, 1e155, 1e10}, 0.5, {9999900000.0},
      1e305, 1e-15},
