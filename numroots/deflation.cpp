@@ -28,6 +28,16 @@ constexpr double kEps = std::numeric_limits<double>::epsilon();
 // and 4, and, being relative to ||A||, does not change when A, b or c are scaled.
 constexpr double kPivotRounding = 4096.0;
 
+// A feedthrough formed by the steps is rounding noise when it is no larger than the rounding
+// level of the current c, relC*||(d, c)||: each reflector step rotates c with an error of
+// kFeedRounding*eps*sqrt(h) of its norm, and the errors the steps before left in A (and so in
+// b) turn the reflector of b, and with it c, by errorOfA/|pivot|. Such a d stands for a
+// Markov parameter the data make zero (a chain of structural zeros behind a change of
+// coordinates): it is deflated like a zero one, whatever tol is. The rule looks at the final
+// feedthrough only; a true one, even 1e-10 of ||c|| (a sampling interval of 1e-5), lies far
+// above it.
+constexpr double kFeedRounding = 32.0;
+
 // The reflector steps multiply and sum entries of A and b, and of c; where the largest of them
 // lies beyond 2^kDeflateExp, or a nonzero one below 2^-kDeflateExp, they are first scaled by
 // powers of two, which is exact: A by 2^eA, b by 2^eb and c by 2^ec, each to a largest entry
@@ -138,6 +148,17 @@ bool isZeroVector(int n, const T* x, int inc) {
         return isZeroBlock(1, n, x, inc);
 }
 
+// |d| <= relC*||(d, c)||_2 for the h entries of c from c (increment ld): d is rounding noise.
+template <class T>
+bool isRoundingNoise(double absD, double relC, int h, const T* c, int ld) {
+    if (relC == 0.0) return false;
+    const double big = std::max(absD, largestPartOfBlock(1, h, c, ld));
+    if (!(big > 0.0) || !std::isfinite(big)) return false;
+    const double q = absD / big;
+    const double norm = big * std::sqrt(q * q + scaledSquares(h, c, ld, big));
+    return absD <= relC * norm;
+}
+
 }  // namespace
 
 template <class T>
@@ -159,6 +180,9 @@ Deflation<T> deflateStates(const Window<T>& given, const FirstNorms& norms, doub
     // reflectors keep it, and each step removes the first row and column, so it is updated
     // from those 2h - 1 entries instead of a pass over A.
     double frobA = -1.0;
+    // The rounding error the steps left in A as it is expected (not bounded, as above), and the
+    // relative rounding level of c.
+    double errorOfA = 0.0, relC = 0.0;
     *w.d() = T(0.0);
     while (w.h > 0) {
         const int h = w.h;
@@ -169,7 +193,8 @@ Deflation<T> deflateStates(const Window<T>& given, const FirstNorms& norms, doub
                 r.zeroTransfer = true;
                 break;
             }
-        } else if (!feedthroughIsNegligible(magnitude(d), tol, r.normC)) {
+        } else if (!feedthroughIsNegligible(magnitude(d), tol, r.normC) &&
+                   !isRoundingNoise(magnitude(d), relC, h, w.c(), ld)) {
             break;
         }
 
@@ -186,7 +211,10 @@ Deflation<T> deflateStates(const Window<T>& given, const FirstNorms& norms, doub
             }
             *w.b() = T(1.0);  // b := v
             if (frobA < 0.0) frobA = frobeniusNorm(h, w.A(), ld);
+            relC += kFeedRounding * kEps * std::sqrt(static_cast<double>(h + 1)) +
+                    errorOfA / magnitude(pivot);
             roundingOfA += kPivotRounding * kEps * std::sqrt(static_cast<double>(h)) * frobA;
+            errorOfA += kFeedRounding * kEps * std::sqrt(static_cast<double>(h)) * frobA;
             if constexpr (kIsComplexPath<T>) {
                 // [c; A] := [c; A]*H
                 la::larfx("R", h + 1, h, w.b(), tau, w.c(), ld, work);
@@ -202,6 +230,8 @@ Deflation<T> deflateStates(const Window<T>& given, const FirstNorms& norms, doub
             // b = 0, or at the rounding level: the transfer function is zero
             r.zeroTransfer = true;
             break;
+        } else {
+            relC += errorOfA / magnitude(pivot);
         }
         r.gain.multiply(pivot);
         if (frobA > 0.0) {

@@ -14,8 +14,9 @@ using nrtest::KnownCase;
 using nrtest::PhaseRun;
 
 template <class T>
-void checkThroughThePhases(const KnownCase& c, const std::vector<cplx>& m, bool ownPath) {
-    PhaseRun<T> r(nrtest::asPath<T>(m), nrtest::kKnownTol);
+void checkThroughThePhases(const KnownCase& c, const std::vector<cplx>& m, bool ownPath,
+                           double tol = nrtest::kKnownTol) {
+    PhaseRun<T> r(nrtest::asPath<T>(m), tol);
     r.run();
     EXPECT_EQ(nrtest::zerosAndGainProblem(r.zeroList(), r.gain(), c.sys), "");
     if (ownPath && c.expected != Case::any) {
@@ -37,6 +38,20 @@ TEST(KnownSystems, ThroughThePhases) {
             }
             SCOPED_TRACE("complex path");
             checkThroughThePhases<cplx>(c, m, c.complexData);
+        }
+    }
+}
+
+// At tol 0 only an exactly zero or a rounding-level feedthrough is deflated: the relative
+// degree hidden behind the similarities (feedthroughs of about eps*||c|| after the reflector
+// steps) must still be found, with no spurious zeros from the noise.
+TEST(KnownSystems, AtToleranceZero) {
+    for (const KnownCase& c : nrtest::kKnownCases) {
+        for (unsigned seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(c.what + ", seed " + std::to_string(seed) + ", tol 0");
+            const std::vector<cplx> m = nrtest::systemMatrix(c, seed);
+            if (!c.complexData) checkThroughThePhases<double>(c, m, false, 0.0);
+            checkThroughThePhases<cplx>(c, m, false, 0.0);
         }
     }
 }
