@@ -52,18 +52,26 @@
 ## proper system.
 ##
 ## Choosing @var{tol}: it is the size, relative to b and c, below which a
-## feedthrough or a Markov parameter c*A^k*b is taken for zero.  A value such
-## as 1e-8 suits most systems: well above the rounding errors of the
-## computation (about 1e-16 relative), well below the coefficients that
-## matter.  Larger values discard small but genuine feedthroughs (fewer zeros,
-## a different gain); values near rounding level keep feedthroughs that are
-## only rounding residue (spurious huge zeros, a tiny gain).
+## true feedthrough or Markov parameter c*A^k*b is taken for zero.  0 keeps
+## every one the data define, which is what @command{zerogain} does by
+## default: only exact zeros and rounding residue are removed (below).  A
+## positive value such as 1e-8 also discards small but genuine feedthroughs,
+## with their zeros far beyond A (fewer zeros, a different gain): use it where
+## such a feedthrough is known to be an artefact of the model.
 ##
-## @var{tol} = 0 means that only exact zeros are negligible: an exactly zero
-## feedthrough is always removed, whatever @var{tol} is, so a strictly proper
-## system given with exact zeros (such as @code{[0 1; 1 -1]}, 1/(s+1)) still
-## yields its gain and zeros, while a feedthrough that is zero only up to
-## rounding is kept.
+## @var{tol} = 0 means that only what the data make zero is negligible: an
+## exactly zero feedthrough is always removed, whatever @var{tol} is, so a
+## strictly proper system (such as @code{[0 1; 1 -1]}, 1/(s+1)) yields its
+## gain and zeros; and a feedthrough that the deflation steps form at the
+## rounding level of their own computation is removed as well, at any
+## @var{tol}.  That level is about 32 * eps * sqrt (n) times the length of
+## the current (d, c) for each step, plus the turn that the rounding the
+## steps left in A gives the next step: a Markov parameter that the data
+## make zero behind a change of coordinates comes out at that level, and is
+## not kept as a spurious zero near 1/eps.  A true one, such as the 1e-10 of
+## a system sampled with an interval of 1e-5, lies far above it.  The given d
+## is data: it is kept however small (@code{[1e-17 1; 1 0]} has the zero
+## -1e17 at @var{tol} = 0).
 ##
 ## Rounding-level pivots: each state removed divides P(s) by a pivot, the
 ## length of the current input column.  After the first step that column is

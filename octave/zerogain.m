@@ -52,16 +52,22 @@
 ##
 ## @item tol
 ## The tolerance of @command{numroots}: the relative threshold, between 0 and
-## 1, below which the feedthrough counts as zero.  Default 1e-8, the small
-## positive value that @code{help numroots} advises for most systems.  It
-## compares d with @code{tol * max (abs (b)) * max (abs (c)) / (max (abs (A(:))) + 1)}
+## 1, below which the feedthrough counts as zero.  Default 0: only what the
+## data make zero is taken as zero, a feedthrough d that is exactly zero and
+## a feedthrough that the deflation forms at the rounding level of its own
+## steps (a Markov parameter that a change of coordinates has left as
+## rounding noise, about eps times the size of c); every zero that the data
+## define is kept, the sampling zeros of a model sampled with a small
+## interval and a zero far beyond A such as the -1e17 of
+## @code{ss (0, 1, 1, 1e-17)} among them.  A positive @var{tol} also drops a
+## small but true feedthrough, with its zero: it compares d with
+## @code{tol * max (abs (b)) * max (abs (c)) / (max (abs (A(:))) + 1)}
 ## (and the Markov parameters of a strictly proper system with
 ## @code{tol * max (abs (c))}) after @command{numroots} has balanced the state
 ## units of the system by an exact similarity, so the same system in other
-## state units gives the same decision.  A negligible feedthrough takes its
-## zero with it, dropped as infinite: @code{zerogain (ss (-1, 1e6, 1e6, 1))}
-## has no finite zero (d = 1 is below 1e-8 * 1e6 * 1e6 / 2), and
-## @code{zerogain (ss (-1, 1e6, 1e6, 1), 0)} gives the zero -1 - 1e12.
+## state units gives the same decision.  So @code{zerogain (ss (-1, 1e6, 1e6,
+## 1))} gives the zero -1 - 1e12, and @code{zerogain (ss (-1, 1e6, 1e6, 1),
+## 1e-8)} has no finite zero (d = 1 is below 1e-8 * 1e6 * 1e6 / 2).
 ## @end table
 ##
 ## @strong{Outputs}
@@ -135,7 +141,7 @@
 ## @seealso{zero, tzero, numroots}
 ## @end deftypefn
 
-function [z, k] = zerogain (sys, tol = 1e-8)
+function [z, k] = zerogain (sys, tol = 0)
 
   if (nargin < 1)
     print_usage ();
@@ -273,7 +279,7 @@ endfunction
 %! ## descriptor model whose E is the identity; the tolerance is passed on.
 %! randn ("state", 11);
 %! A = randn (6);  b = randn (6, 1);  c = randn (1, 6);  d = randn ();
-%! [z0, k0] = numroots ([d c; b A], [], 1e-8);
+%! [z0, k0] = numroots ([d c; b A], [], 0);
 %! [z, k] = zerogain (ss (A, b, c, d));
 %! assert (isequal (z, z0) && isequal (k, k0));
 %! [z, k] = zerogain (dss (A, b, c, d, eye (6)));
@@ -288,12 +294,15 @@ endfunction
 %! [z, k] = zerogain (sys, 0.5);
 %! assert (size (z), [0, 1]);
 %! assert (k, 1e4, -1e-12);
-%! ## the feedthrough 1e-5 is 1e-9 of c*b: below the default tolerance 1e-8, not below 1e-9
+%! ## the feedthrough 1e-5 is 1e-9 of c*b: kept at the default, with its zero far beyond A;
+%! ## dropped below tol 1e-8, not below 1e-9
 %! M = [1e-5 100; 100 -1];
-%! [z0, k0] = numroots (M, [], 1e-8);
 %! [z, k] = zerogain (ss (-1, 100, 100, 1e-5));
-%! assert (isequal (z, z0) && isequal (k, k0));
-%! assert (size (z), [0, 1]);
+%! assert ([z, k], [-(1e9 + 1), 1e-5], -1e-14);
+%! [z8, k8] = zerogain (ss (-1, 100, 100, 1e-5), 1e-8);
+%! [z0, k0] = numroots (M, [], 1e-8);
+%! assert (isequal (z8, z0) && isequal (k8, k0));
+%! assert (size (z8), [0, 1]);
 %! [z9, k9] = numroots (M, [], 1e-9);
 %! assert (numel (z9), 1);
 
@@ -301,7 +310,7 @@ endfunction
 %! ## A numeric matrix is the system matrix itself: zerogain (M, tol) is numroots (M, [], tol),
 %! ## refusals included.
 %! for M = {[1 1; 1 -1], [0.001 100; 100 -1], [1 1; 1 -1+1i], 5, [0 1 1; 1 -1 0; 1 0 -2]}
-%!   [z0, k0] = numroots (M{1}, [], 1e-8);
+%!   [z0, k0] = numroots (M{1}, [], 0);
 %!   [z, k] = zerogain (M{1});
 %!   assert (isequal (z, z0) && isequal (k, k0));
 %!   [z0, k0] = numroots (M{1}, [], 0.5);
@@ -446,15 +455,18 @@ endfunction
 %!error <called with too many inputs> zerogain (1, 0.5, 0)
 %!error <called with too many outputs> [z, k, x] = zerogain (1)
 
-## A negligible feedthrough takes its far zero with it; at tol 0 the zero is there, to rounding.
+## At the default the far zero of a small feedthrough is there, to rounding; a tolerance that
+## finds the feedthrough negligible takes the zero with it.
 %!test
 %! pkg load control
 %! [z, k] = zerogain (ss (-1, 1e6, 1e6, 1));
-%! assert (size (z), [0 1]);
-%! assert (k, 1e12, -4 * eps);
-%! [z, k] = zerogain (ss (-1, 1e6, 1e6, 1), 0);
 %! assert (z, -1 - 1e12, -4 * eps);
 %! assert (k, 1, -4 * eps);
+%! [z, k] = zerogain (ss (-1, 1e6, 1e6, 1), 1e-8);
+%! assert (size (z), [0 1]);
+%! assert (k, 1e12, -4 * eps);
+%! [z, k] = zerogain (ss (0, 1, 1, 1e-17));
+%! assert (z, -1e17, -4 * eps);
 
 ## The same system in other state units: the same zeros and gain.
 %!test
