@@ -57,6 +57,7 @@ double sumMagnitude(const T& x) {
 // it is chosen so that the weighted b and c are about equal, which the sweeps reach soonest.
 struct BorderWeights {
     int gb = 0, gc = 0;
+    bool none = false;
 };
 
 // Binary exponent of the larger part of x; kNone for x = 0.
@@ -86,9 +87,9 @@ BorderWeights borderWeights(int n, const T* m, int N) {
     // where they vanish (b and c without a common state; a nilpotent A seen in its triangle):
     // the largest entries instead
     if (border == kNone) {
-        const int eb = partExponent(largestPartOfBlock(n, 1, m + 1, N));
-        const int ec = partExponent(largestPartOfBlock(1, n, m + N, N));
-        if (eb != kNone && ec != kNone) border = eb + ec;
+        BorderWeights none;
+        none.none = true;
+        return none;
     }
     if (sizeA2 == kNone) {
         const int ea = partExponent(largestPartOfBlock(n, n, m + N + 1, N));
@@ -118,6 +119,7 @@ void lineNorms(int N, const T* m, int i, const BorderWeights& bw, const double* 
         if (j == i) continue;
         double x = sumMagnitude(mc[j]);                                      // M(j, i)
         double y = sumMagnitude(m[i + static_cast<std::ptrdiff_t>(j) * N]);  // M(i, j)
+        if (bw.none && (i == 0 || j == 0)) continue;
         if (i == 0) {  // column 0 is b, row 0 is c
             x = std::ldexp(x, bw.gb);
             y = std::ldexp(y, bw.gc);
@@ -154,6 +156,7 @@ void wideLineNorms(int N, const T* m, int i, const BorderWeights& bw, const int*
     const T* mc = m + static_cast<std::ptrdiff_t>(i) * N;
     for (int j = 0; j < N; ++j) {
         if (j == i) continue;
+        if (bw.none && (i == 0 || j == 0)) continue;
         int wx = 0, wy = 0;
         if (i == 0) {
             wx = bw.gb;
