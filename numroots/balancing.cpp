@@ -68,8 +68,42 @@ int partExponent(const T& x) {
     return big == 0.0 ? kNone : std::ilogb(big);
 }
 
+// b and c meet directly at the rounding level of the data: max|c_i*b_i| lies more than
+// 2^kBorderNoiseExp (about 1e-12) below the paths c_i*A_ij*b_j and c_i*A_ij*A_jk*b_k weighed
+// by the size of A. The products c_i*b_i are then what a rounded change of coordinates left
+// of a zero c*b (a Markov parameter that the system as built does not have), and the border
+// is balanced as where b and c share no state.
+constexpr int kBorderNoiseExp = 40;
+
+// The exponent of the largest product along a path of `steps` entries of A from b to c,
+// max |c_i*A_ij*...*A_lk*b_k|, in exponents (each factor within a factor 2). scratch: 2n ints.
 template <class T>
-BorderWeights borderWeights(int n, const T* m, int N) {
+int pathExponent(int n, const T* m, int N, int steps, int* scratch) {
+    int* y = scratch;
+    int* z = scratch + n;
+    for (int j = 0; j < n; ++j) y[j] = partExponent(m[1 + j]);
+    for (int s = 0; s < steps; ++s) {
+        for (int i = 0; i < n; ++i) {
+            int best = kNone;
+            for (int j = 0; j < n; ++j) {
+                if (y[j] == kNone) continue;
+                const int a = partExponent(m[1 + i + static_cast<std::ptrdiff_t>(1 + j) * N]);
+                if (a != kNone) best = std::max(best, a + y[j]);
+            }
+            z[i] = best;
+        }
+        std::copy(z, z + n, y);
+    }
+    int p = kNone;
+    for (int i = 0; i < n; ++i) {
+        const int c = partExponent(m[static_cast<std::ptrdiff_t>(1 + i) * N]);
+        if (c != kNone && y[i] != kNone) p = std::max(p, c + y[i]);
+    }
+    return p;
+}
+
+template <class T>
+BorderWeights borderWeights(int n, const T* m, int N, int* scratch) {
     // exponents of max|c_i*b_i| and of the size of A, apart from their mantissas (no product
     // here may overflow)
     int border = kNone, sizeA2 = kNone;  // sizeA2: twice the exponent of A's size
@@ -86,6 +120,20 @@ BorderWeights borderWeights(int n, const T* m, int N) {
     }
     // where they vanish (b and c without a common state; a nilpotent A seen in its triangle):
     // the largest entries instead
+    if (border != kNone && sizeA2 != kNone) {
+        // only where max|c_i*b_i| lies far below what those paths can reach at the most
+        const int eb = partExponent(largestPartOfBlock(n, 1, m + 1, N));
+        const int ec = partExponent(largestPartOfBlock(1, n, m + N, N));
+        const int ea = partExponent(largestPartOfBlock(n, n, m + N + 1, N));
+        const int reach = eb + ec + 2 * std::max(0, ea - sizeA2 / 2);
+        if (border < reach - kBorderNoiseExp) {
+            const int p1 = pathExponent(n, m, N, 1, scratch);
+            const int p2 = pathExponent(n, m, N, 2, scratch);
+            const int ref =
+                std::max(p1 == kNone ? kNone : p1 - sizeA2 / 2, p2 == kNone ? kNone : p2 - sizeA2);
+            if (ref != kNone && border < ref - kBorderNoiseExp) border = kNone;
+        }
+    }
     if (border == kNone) {
         BorderWeights none;
         none.none = true;
@@ -254,13 +302,14 @@ bool wideSweeps(T* m, int N, const BorderWeights& bw, int* e) {
 template <class T>
 bool balanceSystem(T* m, int n, int* e, double* scratch) {
     const int N = n + 1;
+    // the weights first: their path search takes the scratch (2n ints) before the sweeps do
+    const BorderWeights bw = borderWeights(n, m, N, reinterpret_cast<int*>(scratch));
     double* pow2 = scratch;
     double* inv2 = scratch + N;
     for (int i = 0; i < N; ++i) {
         e[i] = 0;
         pow2[i] = inv2[i] = 1.0;
     }
-    const BorderWeights bw = borderWeights(n, m, N);
     bool moved = true, capped = false, outOfRange = false;
     for (int sweep = 0; moved && !capped && !outOfRange && sweep < kMaxSweeps; ++sweep) {
         moved = false;
