@@ -12,7 +12,7 @@ function put (fid, name, sys)
   z = zero (ss (A, B, C, D));
   fprintf (fid, "%s|%d|%s|%s\n", name, rows (M), sprintf ("%.17g ", M.'), sprintf ("%.17g %.17g ", [real(z) imag(z)].'));
 endfunction
-for n = 2:6
+for n = 2:8
   for r = 1:3
     if (r > n) continue; endif
     for dtf = [1e-2 1e-4 1e-5]
