@@ -158,7 +158,7 @@ def ss2zpk(A: Any, B: Any, C: Any, D: Any, input: int = 0, *,
         (q, hmax), row i the zeros of output i padded with ``inf`` (scipy 1.10 raises
         ``ValueError: Input must be a rank-1 array.`` for every system with q > 1).
     p : (n,) ndarray
-        The poles, the eigenvalues of A.
+        The poles, the eigenvalues of A (LAPACK xGEEV, as numpy.linalg.eigvals).
     k : numpy.float64 or numpy.complex128, or (q,) ndarray for several outputs
         The gains.
 
@@ -219,13 +219,10 @@ def ss2zpk(A: Any, B: Any, C: Any, D: Any, input: int = 0, *,
     if not 0 <= input < p_in:
         raise ValueError(f"System does not have the input specified: input={input}, "
                          f"B has {p_in} columns")
-    if not np.all(np.isfinite(A)):
-        raise ValueError("A has an infinite or NaN entry")
-
     t = _tol(tol)
+    poles = _core.poles(A)  # checks A
     b = B[:, input]
     channels = [_core.zeros(A, b, C[i, :], D[i, input], t) for i in range(q)]
-    poles = _real_where_possible(np.linalg.eigvals(A)) if n > 0 else np.zeros(0)
 
     if q == 1:
         z, k = channels[0]

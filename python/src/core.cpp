@@ -6,6 +6,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "lapack/lapack.hpp"
 #include "numroots/zeros.hpp"
 #include "solvers/solvers.hpp"
 
@@ -281,6 +283,59 @@ py::tuple zeros(py::handle Aobj, py::handle Bobj, py::handle Cobj, py::handle Do
     return zerosOf<cplx>(ni, Ac, bc, cc, dc, tol);
 }
 
+// The eigenvalues of A (LAPACK xGEEV, no vectors), real where all imaginary parts are zero.
+template <class T>
+py::array eigenvaluesOf(int n, const py::array& A) {
+    std::vector<T> a(static_cast<std::size_t>(n) * n);
+    const View<T> v = view<T>(A);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) a[i + static_cast<std::size_t>(j) * n] = v(i, j);
+    const int lda = n > 0 ? n : 1, one = 1;
+    int info = 0;
+    std::vector<cplx> w(n);
+    {
+        py::gil_scoped_release release;
+        if constexpr (std::is_same_v<T, double>) {
+            std::vector<double> wr(n), wi(n);
+            double query = 0.0;
+            int lwork = -1;
+            dgeev_("N", "N", &n, a.data(), &lda, wr.data(), wi.data(), nullptr, &one, nullptr, &one,
+                   &query, &lwork, &info, 1, 1);
+            lwork = std::max(static_cast<int>(query), 4 * n > 1 ? 4 * n : 1);
+            std::vector<double> work(lwork);
+            dgeev_("N", "N", &n, a.data(), &lda, wr.data(), wi.data(), nullptr, &one, nullptr, &one,
+                   work.data(), &lwork, &info, 1, 1);
+            for (int t = 0; t < n; ++t) w[t] = cplx(wr[t], wi[t]);
+        } else {
+            cplx query = 0.0;
+            int lwork = -1;
+            std::vector<double> rwork(2 * static_cast<std::size_t>(n) + 1);
+            zgeev_("N", "N", &n, a.data(), &lda, w.data(), nullptr, &one, nullptr, &one, &query,
+                   &lwork, rwork.data(), &info, 1, 1);
+            lwork = std::max(static_cast<int>(query.real()), 2 * n > 1 ? 2 * n : 1);
+            std::vector<cplx> work(lwork);
+            zgeev_("N", "N", &n, a.data(), &lda, w.data(), nullptr, &one, nullptr, &one,
+                   work.data(), &lwork, rwork.data(), &info, 1, 1);
+        }
+    }
+    if (info != 0) throwLinAlgError("the eigenvalues of A (the poles) did not converge");
+    return realWherePossible(w);
+}
+
+// poles(A): the eigenvalues of the square A, checked.
+py::array poles(py::handle Aobj) {
+    const Operand A = numeric(Aobj, "A");
+    const py::ssize_t n = squareOrder(A.array, "A");
+    py::array a = A.array;
+    if (a.ndim() == 0) a = a.attr("reshape")(1, 1);
+    if (A.complex) {
+        requireFinite<cplx>(a, n, n, "A");
+        return eigenvaluesOf<cplx>(static_cast<int>(n), a);
+    }
+    requireFinite<double>(a, n, n, "A");
+    return eigenvaluesOf<double>(static_cast<int>(n), a);
+}
+
 enum class Time { continuous, discrete };
 
 template <class T>
@@ -365,6 +420,7 @@ PYBIND11_MODULE(_core, m) {
     m.doc() = "numroots' compiled core: see the numroots package for the documented functions.";
     m.def("zeros", &zeros, py::arg("A"), py::arg("B"), py::arg("C"), py::arg("D"), py::arg("tol"),
           "zeros(A, B, C, D, tol) -> (z, k): the zeros and gain of a SISO system (checked).");
+    m.def("poles", &poles, py::arg("A"), "poles(A) -> the eigenvalues of A (LAPACK xGEEV).");
     m.def(
         "lyapchol",
         [](py::handle A, py::handle B) { return lyapunovFactor(Time::continuous, A, B); },
