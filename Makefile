@@ -11,7 +11,7 @@ CMAKE_FLAGS ?=
 
 .PHONY: all deps deps-octave deps-python venv python test-python build native i386 octave ggev asan tsan openblas-serial openblas-pthread \
         demo test test-native test-i386 test-octave test-ggev test-asan test-tsan \
-        test-openblas test-fuzz check-format bench dist test-dist clean
+        test-openblas test-fuzz check-format bench bench-python dist test-dist clean
 
 all: build
 
@@ -147,6 +147,12 @@ check-format: deps
 bench:
 	bash scripts/install-deps.sh base octave bench
 	bash scripts/bench.sh --jobs $(JOBS) --build-root $(BUILD)
+
+# The Python package beside scipy: the block "python" of docs/performance.md (about 2 minutes).
+bench-python: venv
+	NUMROOTS_BUILD_JOBS=$(JOBS) $(VENV_PYTHON) -m pip install -q --no-build-isolation --no-index \
+	  --no-cache-dir .
+	cd $(BUILD) && $(VENV_PYTHON) $(CURDIR)/bench/python_bench.py --doc $(CURDIR)/docs/performance.md
 
 clean:
 	rm -rf $(BUILD)
