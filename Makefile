@@ -9,9 +9,9 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps deps-octave build native i386 octave ggev asan tsan openblas-serial openblas-pthread \
+.PHONY: all deps deps-octave deps-python venv python test-python build native i386 octave ggev asan tsan openblas-serial openblas-pthread \
         demo test test-native test-i386 test-octave test-ggev test-asan test-tsan \
-        test-openblas test-fuzz check-format bench dist test-dist clean
+        test-openblas test-fuzz check-format bench bench-python dist test-dist clean
 
 all: build
 
@@ -23,6 +23,28 @@ deps-octave:
 	bash scripts/install-deps.sh octave
 
 build: native i386 octave
+
+# The Python package: a venv of Debian's python3 that sees its numpy, scipy, pybind11, pytest
+# and mpmath (--system-site-packages), the package installed into it offline from this tree
+# with pip, as Python users install it, and its pytest suite run from outside the tree.
+PYTHON ?= /usr/bin/python3
+VENV ?= $(BUILD)/venv
+VENV_PYTHON = $(abspath $(VENV))/bin/python
+
+deps-python:
+	bash scripts/install-deps.sh python
+
+venv: deps-python
+	@test -x $(VENV_PYTHON) || $(PYTHON) -m venv --system-site-packages $(VENV)
+
+# In place: python/numroots/_core*.so beside the sources (PYTHONPATH=python to use it).
+python: venv
+	NUMROOTS_BUILD_JOBS=$(JOBS) $(VENV_PYTHON) setup.py -q build_ext --inplace
+
+test-python: venv
+	NUMROOTS_BUILD_JOBS=$(JOBS) $(VENV_PYTHON) -m pip install -q --no-build-isolation --no-index \
+	  --no-cache-dir .
+	cd $(BUILD) && $(VENV_PYTHON) -m pytest -q -p no:cacheprovider $(CURDIR)/python/tests
 
 # configure-and-build NAME EXTRA-CMAKE-ARGS
 define flavour
@@ -103,7 +125,7 @@ test-fuzz: deps
 	NR_FUZZ_BUILD=$(CURDIR)/$(BUILD)/fuzz bash fuzz/run.sh kernels $(FUZZ_SECONDS)
 
 # The bounded fuzz runs go first, so that the run closes on the test suites.
-test: check-format test-fuzz test-native test-i386 test-octave test-dist test-ggev test-asan test-tsan test-openblas
+test: check-format test-fuzz test-native test-python test-i386 test-octave test-dist test-ggev test-asan test-tsan test-openblas
 
 # The release bundle $(BUILD)/dist/numroots-bundle-VERSION.tar.gz: the 32-bit plug-ins with
 # their debug information split off, their help texts, the Octave package, README, licence
@@ -125,6 +147,12 @@ check-format: deps
 bench:
 	bash scripts/install-deps.sh base octave bench
 	bash scripts/bench.sh --jobs $(JOBS) --build-root $(BUILD)
+
+# The Python package beside scipy: the block "python" of docs/performance.md (about 2 minutes).
+bench-python: venv
+	NUMROOTS_BUILD_JOBS=$(JOBS) $(VENV_PYTHON) -m pip install -q --no-build-isolation --no-index \
+	  --no-cache-dir .
+	cd $(BUILD) && $(VENV_PYTHON) $(CURDIR)/bench/python_bench.py --doc $(CURDIR)/docs/performance.md
 
 clean:
 	rm -rf $(BUILD)

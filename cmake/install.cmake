@@ -3,8 +3,10 @@
 #   include/kernels/kernels.hpp                      the kernels' declarations and workspace sizes
 #   include/kernels/cplx.hpp                         numroots::cplx, the complex scalar they take
 #   include/solvers/solvers.hpp                      the Level-3 solvers and full-matrix front ends
+#   include/numroots/zeros.hpp                       numroots::systemZeros, the plug-in's zeros and gain
 #   <libdir>/libnumroots-kernels.a                   the four kernels with the support routines they
-#                                                    call, the Level-3 solvers and the front ends
+#                                                    call, the Level-3 solvers and the front ends,
+#                                                    and systemZeros (cmake/zeros_library.cmake)
 #   <libdir>/cmake/numroots/numroots-config.cmake    find_package(numroots CONFIG): numroots::kernels
 #   <libdir>/cmake/numroots/numroots-config-version.cmake
 #   <libdir>/cmake/numroots/numroots-targets*.cmake
@@ -25,6 +27,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/kernels/kernels.hpp ${PROJECT_SOURCE_DIR}/ke
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kernels COMPONENT kernels)
 install(FILES ${PROJECT_SOURCE_DIR}/solvers/solvers.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/solvers COMPONENT kernels)
+install(FILES ${PROJECT_SOURCE_DIR}/numroots/zeros.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/numroots COMPONENT kernels)
 install(EXPORT numroots-targets NAMESPACE numroots::
   DESTINATION ${NR_PACKAGE_DIR} COMPONENT kernels)
 
@@ -57,6 +61,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
   ${PROJECT_SOURCE_DIR}/examples/sylvester_example.cpp
   ${PROJECT_SOURCE_DIR}/examples/own_names_example.cpp
   ${PROJECT_SOURCE_DIR}/examples/front_ends_example.cpp
+  ${PROJECT_SOURCE_DIR}/examples/zeros_example.cpp
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT kernels)
 
 # The installed library as a consumer meets it: install this build to a prefix of its own,

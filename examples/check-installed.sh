@@ -31,6 +31,7 @@ mkdir -p "$work_dir"
 echo "== install to $prefix"
 cmake --install "$build_dir" --prefix "$prefix" --component kernels
 for f in include/kernels/kernels.hpp include/kernels/cplx.hpp include/solvers/solvers.hpp \
+         include/numroots/zeros.hpp \
          "$libdir/libnumroots-kernels.a" \
          "$libdir/cmake/numroots/numroots-config.cmake" "$libdir/pkgconfig/numroots-kernels.pc"; do
   [ -f "$prefix/$f" ] || { echo "missing after install: $f" >&2; exit 1; }
@@ -50,13 +51,13 @@ cmake_args=(-S "$examples" -B "$work_dir/cmake" -DCMAKE_PREFIX_PATH="$prefix" -D
 [ -n "$toolchain" ] && cmake_args+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
 cmake "${cmake_args[@]}" > "$work_dir/cmake-configure.log" || { cat "$work_dir/cmake-configure.log"; exit 1; }
 cmake --build "$work_dir/cmake" -j 2
-for example in lyapunov_example sylvester_example own_names_example front_ends_example; do "$work_dir/cmake/$example"; done
+for example in lyapunov_example sylvester_example own_names_example front_ends_example zeros_example; do "$work_dir/cmake/$example"; done
 
 echo "== pkg-config numroots-kernels"
 flags=$(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --cflags --libs numroots-kernels)
 echo "flags: $flags"
 mkdir -p "$work_dir/pkg-config"
-for example in lyapunov_example sylvester_example own_names_example front_ends_example; do
+for example in lyapunov_example sylvester_example own_names_example front_ends_example zeros_example; do
   # shellcheck disable=SC2086
   $cxx $cxx_flags -std=c++17 -O2 "$examples/$example.cpp" -o "$work_dir/pkg-config/$example" $flags
   "$work_dir/pkg-config/$example"

@@ -1,15 +1,18 @@
 // A consumer with names of its own beside the library's: a global type cplx, global functions
 // scaledIdentity, conjCopy, conjTransposeInPlace and isZeroBlock with the very signatures of
 // helpers that the archive carries, and a global solveTriangularSylvester that wraps the
-// kernel. The library declares everything in namespace numroots and keeps its helpers in an
-// internal namespace, so this program compiles, links (no "multiple definition") and calls
-// its own functions and the library's side by side. It exits 1 when a result is wrong.
+// kernel; and global workSize, utPythag and utImax, names that the zeros function's phases use
+// inside the archive (where they are local to its one object). The library declares everything in
+// namespace numroots and keeps its helpers in an internal namespace, so this program compiles,
+// links (no "multiple definition") and calls its own functions and the library's side by side. It
+// exits 1 when a result is wrong.
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "kernels/kernels.hpp"
+#include "numroots/zeros.hpp"
 
 // The program's own complex type, unrelated to numroots::cplx.
 struct cplx {
@@ -32,6 +35,14 @@ bool isZeroBlock(int, int, const double*, int) {
     ++ownHelperCalls;
     return false;
 }
+
+// Names of the zeros function's internals, with the very signatures, returning nonsense.
+int workSize(int) {
+    ++ownHelperCalls;
+    return -1;
+}
+extern "C" double utPythag(double, double) { return -1.0; }
+extern "C" int utImax(int, int) { return -1; }
 
 // The program's own entry point of the same name as the kernel: it solves A*X + s*X = C
 // (B = I) for a 2 x 2 triangular A and reports the status.
@@ -59,8 +70,16 @@ int main() {
     conjCopy(2, w, 1, w, 1);
     const cplx own = {w[1].real(), w[1].imag()};
 
-    const bool ok =
-        info == 0 && err < 1e-14 && own.re == 3.0 && own.im == 4.0 && ownHelperCalls == 2;
+    // The library's zeros of (2s + 3)/((s + 1)(s + 2)) beside the program's workSize.
+    const double a[4] = {-1.0, 0.0, 0.0, -2.0}, bc[2] = {1.0, 1.0};
+    std::complex<double> z[2], gain;
+    int nz = 0, zinfo = -1;
+    numroots::systemZeros(2, a, 2, bc, 1, bc, 1, 0.0, 1e-8, z, &nz, &gain, &zinfo);
+    const bool zerosOk = zinfo == 0 && nz == 1 && std::abs(z[0] + 1.5) < 1e-14 && gain == 2.0 &&
+                         workSize(2) == -1 && utPythag(3, 4) == -1.0 && utImax(1, 2) == -1;
+
+    const bool ok = info == 0 && err < 1e-14 && own.re == 3.0 && own.im == 4.0 &&
+                    ownHelperCalls == 3 && zerosOk;
     std::printf("own names:   status %d, error %.1e, own helpers called %d times: %s\n", info, err,
                 ownHelperCalls, ok ? "ok" : "WRONG");
     return ok ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "host/mex.hpp"
-#include "numroots/reduction.hpp"
+#include "numroots/zeros.hpp"
 #include "support/host_matrix.hpp"
 
 namespace {
@@ -49,35 +49,50 @@ template <class T>
 void computeZerosAndGain(const mxArray* M, int n, double tol, int nlhs, mxArray* plhs[]) {
     constexpr bool isComplex = !std::is_same_v<T, double>;
     constexpr std::size_t perEntry = sizeof(T) / 8;  // doubles per entry: 1 or 2
-    const std::size_t entries = static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(n + 1);
+    const std::size_t ld = static_cast<std::size_t>(n) + 1;
+    const std::size_t entries = ld * ld;
 
-    const int lwork = workSize(n);
-    T* work = static_cast<T*>(mxCalloc(perEntry * static_cast<std::size_t>(lwork), 8));
-    T* sys;
+    // All work memory from the host's zero-filling allocator: the workspace of systemZeros,
+    // with M = [d c; b A] as its first (n+1)^2 entries (used there in place), and the zeros.
+    const std::size_t lwork = numroots::systemZerosWorkSize(n);
+    T* work = static_cast<T*>(mxCalloc(perEntry * lwork, 8));
     if constexpr (isComplex) {
-        sys = packComplex(M, n + 1, n + 1);
+        double* w = reinterpret_cast<double*>(work);
+        const double* pr = mxGetPr(M);
+        const double* pi = mxGetPi(M);
+        for (std::size_t e = 0; e < entries; ++e) {
+            w[2 * e] = pr[e];
+            if (pi != nullptr) w[2 * e + 1] = pi[e];
+        }
     } else {
-        sys = static_cast<double*>(mxCalloc(entries, 8));
-        std::memcpy(sys, mxGetPr(M), entries * sizeof(double));
+        std::memcpy(work, mxGetPr(M), entries * sizeof(double));
     }
-    T* eblock = static_cast<T*>(mxCalloc(perEntry * entries, 8));
+    cplx* z = static_cast<cplx*>(mxCalloc(n > 0 ? static_cast<std::size_t>(n) : 1, sizeof(cplx)));
 
-    const DeflatedSystem<T> reduced = deflateSystem(sys, n, tol, work);
-    const int h = reduced.window.h;
+    int h = 0, info = 0;
+    cplx gainValue;
+    // A driver that does not converge shows in the zeros (NaN), not as an error.
+    numroots::systemZeros(n, work + ld + 1, static_cast<int>(ld), work + 1, 1, work + ld,
+                          static_cast<int>(ld), work[0], tol, z, &h, &gainValue, work, lwork,
+                          &info);
 
     mxArray* zeros = mxCreateDoubleMatrix(h, 1, mxCOMPLEX);
     plhs[0] = zeros;
-    if (h > 0) reducedSystemZeros(reduced, eblock, work, lwork, mxGetPr(zeros), mxGetPi(zeros));
+    double* zr = mxGetPr(zeros);
+    double* zi = mxGetPi(zeros);
+    for (int t = 0; t < h; ++t) {
+        zr[t] = z[t].real();
+        zi[t] = z[t].imag();
+    }
 
-    mxFree(sys);
-    mxFree(eblock);
+    mxFree(z);
     mxFree(work);
     mxFreeImagIfZero(zeros);
 
     if (nlhs == 2) {
         mxArray* gain = mxCreateDoubleMatrix(1, 1, mxCOMPLEX);
-        mxGetPr(gain)[0] = reduced.gain.real();
-        mxGetPi(gain)[0] = reduced.gain.imag();
+        mxGetPr(gain)[0] = gainValue.real();
+        mxGetPi(gain)[0] = gainValue.imag();
         plhs[1] = gain;
         mxFreeImagIfZero(gain);
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, where they are missing.
-# Usage: scripts/install-deps.sh [base|i386|octave|blas|bench|all]...   (default: all)
+# Usage: scripts/install-deps.sh [base|i386|octave|blas|bench|python|all]...   (default: all)
 set -euo pipefail
 
 want=("$@")
@@ -14,6 +14,11 @@ i386=(g++-multilib liblapack-dev:i386 libblas-dev:i386 libgfortran5:i386 libc6-d
 octave=(cmake make g++ liblapack-dev libblas-dev octave liboctave-dev octave-control)
 blas=(libopenblas0-serial libopenblas0-pthread)
 bench=(libslicot-dev gnuplot-nox python3 "${blas[@]}")
+# The Python package (pyproject.toml, setup.py): a venv of Debian's python3 with its numpy and
+# scipy, the offline build (setuptools, pybind11, a C++ compiler, LAPACK/BLAS) and the tests.
+python=(python3 python3-dev python3-venv python3-pip python3-setuptools python3-wheel g++
+        liblapack-dev libblas-dev python3-numpy python3-scipy python3-pybind11 pybind11-dev
+        python3-pytest python3-mpmath)
 
 pkgs=()
 for w in "${want[@]}"; do
@@ -23,7 +28,8 @@ for w in "${want[@]}"; do
     octave) pkgs+=("${octave[@]}") ;;
     blas) pkgs+=("${blas[@]}") ;;
     bench) pkgs+=("${bench[@]}") ;;
-    all) pkgs+=("${base[@]}" "${i386[@]}" "${octave[@]}" "${bench[@]}") ;;
+    python) pkgs+=("${python[@]}") ;;
+    all) pkgs+=("${base[@]}" "${i386[@]}" "${octave[@]}" "${bench[@]}" "${python[@]}") ;;
     *) echo "install-deps: unknown group '$w'" >&2; exit 2 ;;
   esac
 done

@@ -19,7 +19,7 @@ foreach(dir numroots ${NR_HEADER_DIRS})
 endforeach()
 file(REMOVE ${tree}/host/mex.hpp ${tree}/support/host_matrix.hpp ${tree}/support/host_matrix.cpp)
 
-set(core numroots/deflate.cpp numroots/reduced_zeros.cpp numroots/work_size.cpp
+set(core numroots/deflate.cpp numroots/reduced_zeros.cpp numroots/work_size.cpp numroots/zeros_api.cpp
     ${NR_SUPPORT_CORE_SOURCES} ${NR_KERNEL_SOURCES})
 
 set(failed "")
