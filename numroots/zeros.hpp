@@ -55,7 +55,8 @@ std::size_t systemZerosWorkSize(int n);
 //              with leading dimension ldc: incc = ldc).
 //   d     in   the feedthrough.
 //   tol   in   0 <= tol <= 1: |d| counts as zero when below tol*max|b|*max|c|/(max|A| + 1)
-//              of the balanced system (1e-8 is the Octave zerogain's default).
+//              of the balanced system; 0 (the Octave zerogain's default) keeps every
+//              feedthrough but an exact or rounding-level one.
 //   z     out  max(1, n) entries: the nz zeros in z[0..nz-1] (complex conjugate pairs for real
 //              data in the order the eigenvalue driver returns them); z[nz..n-1] not written.
 //   nz    out  the number of finite zeros, 0 <= nz <= n (0 also when the transfer function

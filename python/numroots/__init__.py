@@ -38,7 +38,7 @@ __all__ = ["DEFAULT_TOL", "zeros_gain", "ss2zpk", "lyapchol", "dlyapchol"]
 
 #: The default tolerance of zeros_gain and ss2zpk: the Octave zerogain's default (the one
 #: place that defines it in this package).
-DEFAULT_TOL: float = 1e-8
+DEFAULT_TOL: float = 0.0
 
 Number = Union[float, complex]
 
@@ -62,8 +62,10 @@ def zeros_gain(A: Any, B: Any = None, C: Any = None, D: Any = None, *,
     D : scalar or (1, 1) array_like, the feedthrough
     tol : float between 0 and 1, optional
         A feedthrough smaller than ``tol * max|B| * max|C| / (max|A| + 1)`` of the balanced
-        system counts as zero, and its zero as infinite. Default ``numroots.DEFAULT_TOL``
-        (the Octave ``zerogain``'s default). ``tol=0`` keeps every nonzero feedthrough.
+        system counts as zero, and its zero as infinite. Default ``numroots.DEFAULT_TOL``,
+        0 (the Octave ``zerogain``'s default): only an exactly zero feedthrough, and one the
+        deflation forms at the rounding level of its own steps, count as zero, so every zero
+        the data define is kept.
 
     Returns
     -------
@@ -99,11 +101,12 @@ def zeros_gain(A: Any, B: Any = None, C: Any = None, D: Any = None, *,
     >>> z, k
     (array([-1.+1.j]), 1.0)
 
-    A zero far beyond A, to full accuracy (a negligible feedthrough would drop it):
+    A zero far beyond A, to full accuracy; a tolerance that finds the feedthrough negligible
+    drops it:
 
-    >>> numroots.zeros_gain([[0]], [1], [1], 1e-17, tol=0)
-    (array([-1.e+17]), 1e-17)
     >>> numroots.zeros_gain([[0]], [1], [1], 1e-17)
+    (array([-1.e+17]), 1e-17)
+    >>> numroots.zeros_gain([[0]], [1], [1], 1e-17, tol=1e-8)
     (array([], dtype=float64), 1.0)
     """
     if B is None and C is None and D is None:
@@ -240,8 +243,8 @@ def lyapchol(A: Any, B: Any) -> np.ndarray:
     """Cholesky factor of the continuous-time Lyapunov equation.
 
     Returns the upper triangular R with a real nonnegative diagonal such that
-    X = R^H R solves ``A X + X A^H + B B^H = 0`` (the equation and triangle of MATLAB's and
-    Octave's ``lyapchol``), without forming X. A (n, n) must be stable (every eigenvalue
+    X = R^H R solves ``A X + X A^H + B B^H = 0`` (the equation and triangle of ``lyapchol``
+    of Octave's control package), without forming X. A (n, n) must be stable (every eigenvalue
     with a negative real part); B is (n, m) or (n,). R is real for real data.
 
     Raises
@@ -277,7 +280,7 @@ def dlyapchol(A: Any, B: Any) -> np.ndarray:
     """Cholesky factor of the discrete-time Lyapunov (Stein) equation.
 
     Returns the upper triangular R with a real nonnegative diagonal such that
-    X = R^H R solves ``A X A^H - X + B B^H = 0`` (as ``dlyapchol`` of MATLAB and Octave).
+    X = R^H R solves ``A X A^H - X + B B^H = 0`` (as ``dlyapchol`` of Octave's control package).
     Every eigenvalue of A (n, n) must have modulus below 1; B is (n, m) or (n,). R is real
     for real data. Errors as ``lyapchol`` (an eigenvalue of modulus 1 makes the operator
     singular).

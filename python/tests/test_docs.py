@@ -21,4 +21,4 @@ def test_default_tolerance_in_one_place():
     import inspect
     src = inspect.getsource(numroots)
     assert src.count("DEFAULT_TOL: float =") == 1
-    assert numroots.DEFAULT_TOL == 1e-8
+    assert numroots.DEFAULT_TOL == 0.0
