@@ -15,10 +15,11 @@ namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
-// A zero is far beyond A when |s| >= kFarRatio*||A||_inf. There |alpha/s| <= 2^-5, so the
-// series' tail after kTerms terms is below 2^-80 of the terms' magnitudes (|mu[k]| <= ||c||*
-// ||b|| since ||A/alpha||_inf = 1): below the rounding of the terms themselves, which bounds
-// what the data determine.
+// A zero is far beyond A when |s| >= kFarRatio*||A||_inf. There |alpha/s| <= 2^-4, and since
+// ||A/alpha||_inf = 1 every |mu[k]| is at most ||c||_1*||b||_inf: the series' tail after
+// kTerms terms is below 2^-68 of that, 2^-12 below the rounding of its first term (measured:
+// from 16*||A|| on the refined zeros are as accurate as the driver's or more, up to 1e4 times
+// at 1000*||A||).
 constexpr double kFarRatio = kFarZeroRatio;
 // Newton from the driver's value is kept only where it stays within this relative distance
 // of it: it refines that zero (the driver's far zeros were seen off by up to 6% where there
@@ -186,8 +187,8 @@ bool isFarValue(const FarZeroSeries& fs, double re, double im) {
 // ---- the series polynomial ------------------------------------------------------------
 //
 // Times alpha, the truncated series is p(u) = alpha*sd + sum_k mu[k]*u^(k+1) with u = alpha/s.
-// Its roots within |u| <= 1/kFarRatio are the far zeros: the tail left off is below 2^-80 of
-// the terms there, so the disc holds as many roots of p as of G (the others, near |u| = 1 and
+// Its roots within |u| <= 1/kFarRatio are the far zeros: the tail left off is below rounding
+// there, so the disc holds as many roots of p as of G (the others, near |u| = 1 and
 // beyond, belong to no zero). All of them are found together by Aberth's iteration, which
 // keeps clusters apart without deflation; Horner's rule evaluates p to within eps*sum_k
 // |a_k|*|u|^k, so the roots come to the accuracy the coefficients (c*A^k*b to their rounding)

@@ -26,7 +26,7 @@ struct FarZeroSeries {
 };
 
 // A zero is far beyond A, and refined, when |z| >= kFarZeroRatio*||A||_inf of the window.
-inline constexpr double kFarZeroRatio = 32.0;
+inline constexpr double kFarZeroRatio = 16.0;
 
 // From the window before the zero problem is formed. scratch: 3h entries of the path's type.
 FarZeroSeries farZeroSeries(const Window<double>& w, double* scratch);
