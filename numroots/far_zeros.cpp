@@ -95,10 +95,21 @@ FarZeroSeries seriesOf(const Window<T>& w, T* scratch) {
         // y := (A/alpha)*y, in place column by column through the tail of the scratch
         T* ay = scratch + 2 * h;
         for (int i = 0; i < h; ++i) ay[i] = T(0.0);
-        for (int j = 0; j < h; ++j) {
-            const T yj = y[j];
+        // four columns at a time: one pass over ay for four of A's columns
+        int j = 0;
+        for (; j + 4 <= h; j += 4) {
+            const T y0 = y[j] * inv, y1 = y[j + 1] * inv, y2 = y[j + 2] * inv, y3 = y[j + 3] * inv;
+            const T* a0 = w.A() + static_cast<std::ptrdiff_t>(j) * ld;
+            const T* a1 = a0 + ld;
+            const T* a2 = a1 + ld;
+            const T* a3 = a2 + ld;
+            for (int i = 0; i < h; ++i)
+                ay[i] += (a0[i] * y0 + a1[i] * y1) + (a2[i] * y2 + a3[i] * y3);
+        }
+        for (; j < h; ++j) {
+            const T yj = y[j] * inv;
             const T* a = w.A() + static_cast<std::ptrdiff_t>(j) * ld;
-            for (int i = 0; i < h; ++i) ay[i] += (a[i] * inv) * yj;
+            for (int i = 0; i < h; ++i) ay[i] += a[i] * yj;
         }
         std::copy(ay, ay + h, y);
     }
@@ -199,6 +210,7 @@ constexpr int kMaxSweeps = 100;
 constexpr int kPolishSweeps = 2;
 struct SeriesPolynomial {
     std::array<cplx, kMaxDegree + 1> a{};  // a[k] the coefficient of t^k
+    std::array<double, kMaxDegree + 1> absA{};
     int degree = 0;
     double scale = 1.0;  // s = 2^-rhoExp*scale/t
     int rhoExp = 0;
@@ -235,6 +247,7 @@ bool polynomialOf(const FarZeroSeries& fs, SeriesPolynomial& p) {
         p.a[k + 1] = cplx(std::ldexp(m.real(), k * p.rhoExp), std::ldexp(m.imag(), k * p.rhoExp));
         if (p.a[k + 1] != cplx(0.0)) p.degree = k + 1;
     }
+    for (int k = 0; k <= p.degree; ++k) p.absA[k] = std::abs(p.a[k]);
     return p.degree > 0;
 }
 
@@ -243,6 +256,16 @@ cplx zeroOf(const SeriesPolynomial& p, cplx t) {
     const cplx q = p.scale / t;
     return cplx(std::ldexp(q.real(), -p.rhoExp), std::ldexp(q.imag(), -p.rhoExp));
 }
+
+// 1/z through |z|^2 where that is safely within the range (the library's division guards
+// against overflow at a cost the iteration's inner loop does not need), by division otherwise.
+cplx reciprocal(cplx z) {
+    const double n = z.real() * z.real() + z.imag() * z.imag();
+    if (n >= 0x1p-900 && n <= 0x1p900) return cplx(z.real() / n, -z.imag() / n);
+    return 1.0 / z;
+}
+
+double largestPartOf(cplx z) { return std::max(std::fabs(z.real()), std::fabs(z.imag())); }
 
 // p(u)/p'(u), with |p(u)| and the rounding bound eps*sum_k |a_k|*|u|^k of its evaluation;
 // beyond |u| = 1 through the reversed polynomial q(v) = v^D*p(1/v) (residual and bound then
@@ -255,30 +278,30 @@ struct Evaluation {
 Evaluation evaluate(const SeriesPolynomial& p, cplx u) {
     const int deg = p.degree;
     Evaluation e;
-    if (std::abs(u) <= 1.0) {
+    const double au = std::abs(u);
+    if (au <= 1.0) {
         cplx f = p.a[deg], df = 0.0;
-        double mag = std::abs(p.a[deg]);
-        const double au = std::abs(u);
+        double mag = p.absA[deg];
         for (int k = deg - 1; k >= 0; --k) {
             df = df * u + f;
             f = f * u + p.a[k];
-            mag = mag * au + std::abs(p.a[k]);
+            mag = mag * au + p.absA[k];
         }
-        e.step = f / df;
+        e.step = f * reciprocal(df);
         e.residual = std::abs(f);
         e.bound = kEps * mag;
     } else {
-        const cplx v = 1.0 / u;
-        const double av = std::abs(v);
+        const cplx v = reciprocal(u);
+        const double av = 1.0 / au;
         cplx q = p.a[0], dq = 0.0;
-        double mag = std::abs(p.a[0]);
+        double mag = p.absA[0];
         for (int k = 1; k <= deg; ++k) {
             dq = dq * v + q;
             q = q * v + p.a[k];
-            mag = mag * av + std::abs(p.a[k]);
+            mag = mag * av + p.absA[k];
         }
         // p/p' = u*q/(D*q - v*q')
-        e.step = u * q / (static_cast<double>(deg) * q - v * dq);
+        e.step = u * q * reciprocal(static_cast<double>(deg) * q - v * dq);
         e.residual = std::abs(q);
         e.bound = kEps * mag;
     }
@@ -320,9 +343,9 @@ bool aberthStep(const SeriesPolynomial& p, const cplx* u, int i, const Evaluatio
     cplx sum = 0.0;
     for (int j = 0; j < p.degree; ++j) {
         const cplx diff = u[i] - u[j];
-        if (j != i && diff != cplx(0.0)) sum += 1.0 / diff;
+        if (j != i && diff != cplx(0.0)) sum += reciprocal(diff);
     }
-    w = e.step / (1.0 - e.step * sum);
+    w = e.step * reciprocal(1.0 - e.step * sum);
     return isFinite(w);
 }
 
@@ -343,7 +366,7 @@ void seriesRoots(const SeriesPolynomial& p, cplx* u) {
                 continue;
             }
             u[i] -= w;
-            if (std::abs(w) <= kEps * std::abs(u[i]))
+            if (largestPartOf(w) <= kEps * largestPartOf(u[i]))
                 settled[i] = true;
             else
                 all = false;
