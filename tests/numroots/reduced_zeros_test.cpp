@@ -221,6 +221,11 @@ const std::vector<FarCluster> kFarClusters = {
      {kD40, kD40 * ((kR20 - 1) * (kR20 - 1) + kR20 * kR20 / 4),
       -kD40 * ((kR20 - 2) * (kR20 - 2) + kR20 * kR20 / 4), 1, -1, 0, 1, 0, -2},
      {cplx(-kR20, kR20 / 2), cplx(-kR20, -kR20 / 2)}, 5.8e-9},
+    // 2^-20*(s^2 - 64^2) exactly, at 32*||A||_inf: the driver alone is off by 1e-12
+    {"+- pair at 32*||A||", 3,
+     {std::ldexp(1.0, -20), std::ldexp(1.0 - 4096.0, -20), -std::ldexp(4.0 - 4096.0, -20), 1, -1,
+      0, 1, 0, -2},
+     {-64.0, 64.0}, 4e-16},
     {"complex pair beside an ordinary zero, both phases", 4,
      {2.238922389311068e-10, -0.2210808466066514, -0.0001895916457865398, 0,
       0, 0.13619345066070843, -0.6217658598859037, 0.6190517613795238,
