@@ -18,8 +18,8 @@ constexpr double kEps = std::numeric_limits<double>::epsilon();
 // A zero is far beyond A when |s| >= kFarRatio*||A||_inf. There |alpha/s| <= 2^-4, and since
 // ||A/alpha||_inf = 1 every |mu[k]| is at most ||c||_1*||b||_inf: the series' tail after
 // kTerms terms is below 2^-68 of that, 2^-12 below the rounding of its first term (measured:
-// from 16*||A|| on the refined zeros are as accurate as the driver's or more, up to 1e4 times
-// at 1000*||A||).
+// from 16*||A|| on the refined zeros are as accurate as the driver's or more, by three to six
+// orders of magnitude at 1000*||A||).
 constexpr double kFarRatio = kFarZeroRatio;
 // Newton from the driver's value is kept only where it stays within this relative distance
 // of it: it refines that zero (the driver's far zeros were seen off by up to 6% where there
@@ -459,7 +459,11 @@ bool refineFarZerosFromSeries(const FarZeroSeries& fs, int first, int h, bool re
     std::array<cplx, kMaxDegree> u{};
     seriesRoots(p, u.data());
     std::array<int, kMaxDegree> kind{};
-    if (realPairs) pairRoots(p.degree, u.data(), kind.data());
+    // real data, on either path: real roots real and the others in exact conjugate pairs
+    bool realPoly = true;
+    for (int k = 0; k <= p.degree; ++k) realPoly = realPoly && p.a[k].imag() == 0.0;
+    const bool mirrored = realPairs || realPoly;
+    if (mirrored) pairRoots(p.degree, u.data(), kind.data());
     // the small roots as zeros: reals, and pairs by their member with Im s > 0 (Im u < 0)
     std::array<cplx, kMaxDegree> z{};
     std::array<bool, kMaxDegree> zpair{};
@@ -470,8 +474,9 @@ bool refineFarZerosFromSeries(const FarZeroSeries& fs, int first, int h, bool re
             ++count;  // counted with its mirror
             continue;
         }
-        const cplx s =
-            kind[i] == 0 && realPairs ? cplx(zeroOf(p, u[i].real()).real(), 0.0) : zeroOf(p, u[i]);
+        cplx s = zeroOf(p, u[i]);
+        if (mirrored && kind[i] == 0) s = cplx(zeroOf(p, u[i].real()).real(), 0.0);
+        if (mirrored && kind[i] == 1) s = std::conj(zeroOf(p, std::conj(u[i])));
         if (!isFinite(s)) return false;
         z[nz] = s;
         zpair[nz] = realPairs && kind[i] == -1;
