@@ -1,9 +1,10 @@
-// Zeros far beyond A, to full relative accuracy. Where |d| is small against c*b, the
-// generalized problem carries the zero near -c*b/d in a pencil entry of size |d|/|(d, c)|
-// formed by cancellation, and the eigenvalue driver returns it with a large relative error,
-// or as an infinite eigenvalue. For |s| far beyond ||A|| the transfer function is a fast
-// series, G(s) = d + sum_k c*A^k*b / s^(k+1), whose Newton steps reach such a zero to
-// rounding in a few iterations.
+// Zeros far beyond A, to the accuracy their data allow. Where |d| is small against c*b, the
+// generalized problem carries the zeros near the roots of d + c*b/s + c*A*b/s^2 + ... in pencil
+// entries of size |d|/|(d, c)| formed by cancellation, and the eigenvalue driver returns them
+// with large relative errors, as infinite eigenvalues, or, where several lie close together,
+// as values of the wrong sign. For |s| far beyond ||A|| the transfer function is a fast series,
+// G(s) = d + sum_k c*A^k*b / s^(k+1); in u = ||A||/s its truncation is a small polynomial whose
+// small roots are those far zeros, clusters included.
 #pragma once
 
 #include <array>
@@ -15,7 +16,7 @@
 // two that brings c*b to about 1. Valid only where every term is finite and sd and mu[0] are
 // normal.
 struct FarZeroSeries {
-    static constexpr int kTerms = 9;
+    static constexpr int kTerms = 16;
     std::array<cplx, kTerms> mu{};
     cplx sd{0.0, 0.0};
     double alpha = 0.0;
@@ -24,15 +25,26 @@ struct FarZeroSeries {
     bool valid = false;
 };
 
+// A zero is far beyond A, and refined, when |z| >= kFarZeroRatio*||A||_inf of the window.
+inline constexpr double kFarZeroRatio = 16.0;
+
 // From the window before the zero problem is formed. scratch: 3h entries of the path's type.
 FarZeroSeries farZeroSeries(const Window<double>& w, double* scratch);
 FarZeroSeries farZeroSeries(const Window<cplx>& w, cplx* scratch);
 
 // Refines the zeros from position `first` on (the driver computed those) that lie far beyond
-// A. Where they are as many as the series' leading terms have (lead + 1: one where c*b is
-// nonzero), Newton from those terms' zeros finds them all, whatever the driver made of them,
-// infinite or undefined eigenvalues included; otherwise each starts from the driver's value.
-// The other zeros are left as they are, bit for bit. On the real path (realPairs) real zeros
-// stay real and complex ones come in conjugate pairs.
+// A, or that the driver returned infinite or undefined. First from the series polynomial: its
+// small roots, all found together, replace those zeros where they are as many
+// (refineFarZerosFromSeries); otherwise each finite far zero is refined from the driver's value
+// (refineFarZerosFromDriver). The other zeros are left as they are, bit for bit. On the real
+// path (realPairs) real zeros stay real and complex ones come in exact conjugate pairs, the
+// member with the positive imaginary part first. scratch: h complex entries.
 void refineFarZeros(const FarZeroSeries& series, int first, int h, bool realPairs, double* zr,
-                    double* zi);
+                    double* zi, cplx* scratch);
+
+// The two strategies on their own. From the series: true where it replaced the far zeros.
+bool refineFarZerosFromSeries(const FarZeroSeries& series, int first, int h, bool realPairs,
+                              double* zr, double* zi);
+// From the driver's values, each deflated against those refined before it (done: h entries).
+void refineFarZerosFromDriver(const FarZeroSeries& series, int first, int h, bool realPairs,
+                              double* zr, double* zi, cplx* done);

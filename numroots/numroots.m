@@ -92,9 +92,10 @@
 ## the h zeros (0 <= h <= n) as an h-by-1 column, in the order in which the
 ## eigenvalue solver returns them; @code{zeros (0, 1)} when there are none.
 ## Real when all imaginary parts are zero.  Zeros far beyond A (beyond
-## @code{1024 * norm (A, inf)}, as when d is small against c*b) are refined by
-## Newton steps on @code{d + c * inv (s*I - A) * b}, so that they come with
-## full relative accuracy; zeros beyond the range of doubles come back as Inf.
+## @code{16 * norm (A, inf)}, as when d is small against c*b) are refined on the
+## series of @code{d + c * inv (s*I - A) * b}, all of them together, so that
+## they come with the accuracy their data allow, close pairs and multiple zeros
+## included; zeros beyond the range of doubles come back as Inf.
 ## Where an eigenvalue solver does not converge, the zeros it could not
 ## compute come back as NaN and the others as computed.
 ##

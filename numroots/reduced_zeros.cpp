@@ -375,8 +375,9 @@ ZerosOutcome zerosOf(const DeflatedSystem<T>& system, T* eblock, T* work, int lw
             setUndefinedZeros(h, zr);
         else {
             out.driverInfo = solveGeneralized(w, e2, dw, zr, zi);
+            // the work array is free again: h complex entries of scratch for the refinement
             refineFarZeros(series, unconvergedCount(out.driverInfo, h), h, !kIsComplexPath<T>, zr,
-                           zi);
+                           zi, reinterpret_cast<cplx*>(work));
         }
     }
     scaleZerosBack(h, zeroExp, zr, zi);

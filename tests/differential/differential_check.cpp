@@ -29,7 +29,9 @@
 //   far zero          (a zero line with a fifth field, the zero's componentwise relative
 //                     condition: beyond 1e4 (1 + ||A||_F), d small against c*b) relative
 //                     error <= kFar, never NaN, finite wherever z*·2^ea is a double; beyond
-//                     the largest double a modulus that is too (Inf included), either sign
+//                     the largest double a modulus that is too (Inf included), either sign;
+//                     in the class far-cluster the fifth field is the zero's conditioning
+//                     and the relative error <= kCluster times it
 //   unscaled gain     |g - g*| <= kBaseGain * eps * kappa_g * |g*|
 //   scaled gain       relative error <= kScaledGain * max(r0, eps * kappa_g), r0 the unscaled
 //                     relative error; checked where the exact scaled gain is a normal double.
@@ -79,6 +81,10 @@ constexpr double kUnits = 100.0;
 // case file's fifth field of a zero line, is kept below 30 by the generator): relative error
 // within 1e-13, some 450 units of rounding.
 constexpr double kFar = 1e-13;
+// Clusters of far zeros (class far-cluster) are ill conditioned: the fifth field is the
+// zero's conditioning (the largest relative move under perturbations of the entries by one
+// unit of rounding), and the relative error must stay within this factor of it.
+constexpr double kCluster = 10.0;
 
 struct Case {
     std::string file;
@@ -561,7 +567,7 @@ int magnitudeExponent(cplx z) {
 // A zero far beyond A (relCond > 0): relative error within kFar, finite and never NaN where
 // the exact zero times 2^ea is a double; beyond the largest double a modulus that is too, or
 // an infinity. Returns the relative error (Inf for a value that is wrong in kind).
-double checkFarZero(cplx got, cplx exact, int ea, std::vector<Problem>& problems) {
+double checkFarZero(cplx got, cplx exact, int ea, double bound, std::vector<Problem>& problems) {
     if (std::isnan(got.real()) || std::isnan(got.imag())) {
         problems.push_back({"far-nan", "far zero " + literal(exact, true) + " * 2^" +
                                            std::to_string(ea) + " came back NaN"});
@@ -579,13 +585,23 @@ double checkFarZero(cplx got, cplx exact, int ea, std::vector<Problem>& problems
         return INFINITY;
     }
     const double rel = std::abs(scaleBy(got, -ea) - exact) / std::abs(exact);
-    if (!(rel <= kFar)) {
+    if (!(rel <= bound)) {
         const bool sign = (got.real() < 0) != (exact.real() < 0) && exact.real() != 0.0;
         problems.push_back({sign ? "far-sign" : "far-error",
                             "far zero " + literal(scaleBy(exact, ea), true) + ": relative error " +
-                                g3(rel) + " beyond " + g3(kFar)});
+                                g3(rel) + " beyond " + g3(bound)});
     }
     return rel;
+}
+
+// The bound of a far zero's relative error, and what the far-rel column shows of it: the
+// error itself, or for a cluster the error over the zero's conditioning.
+bool isCluster(const Case& c) { return c.cls == "far-cluster"; }
+double farBound(const Case& c, std::size_t i) {
+    return isCluster(c) ? kCluster * c.farCond[i] : kFar;
+}
+double farShown(const Case& c, std::size_t i, double rel) {
+    return isCluster(c) ? rel / c.farCond[i] : rel;
 }
 
 // One call of a case: M (scaled or in other units), what it must give, and the tally.
@@ -663,7 +679,9 @@ void checkUnits(const Case& c, const Outcome& r, const BaseErrors& base, ClassSt
             continue;
         }
         if (c.farCond[i] > 0) {
-            st.farRel = std::max(st.farRel, checkFarZero(z, c.zeros[i], 0, problems));
+            st.farRel =
+                std::max(st.farRel,
+                         farShown(c, i, checkFarZero(z, c.zeros[i], 0, farBound(c, i), problems)));
             continue;
         }
         const double unit = kEps * zeroCondition(c, i, {0, 0, 0});
@@ -738,8 +756,8 @@ void checkScaled(const Case& c, const std::array<int, 3>& s, const Outcome& r,
     for (std::size_t i = 0; i < c.zeros.size(); ++i) {
         const cplx z = r.zeros[a[i]];
         if (c.farCond[i] > 0) {
-            const double rel = checkFarZero(z, c.zeros[i], s[0], problems);
-            st.farRel = std::max(st.farRel, rel);
+            const double rel = checkFarZero(z, c.zeros[i], s[0], farBound(c, i), problems);
+            st.farRel = std::max(st.farRel, farShown(c, i, rel));
             zeroErr[i] = rel * std::abs(c.zeros[i]);
             continue;
         }
@@ -905,8 +923,9 @@ int main(int argc, char** argv) {
         "scaled or other-units zero error over max(unscaled error, eps*kappa); gain error over "
         "eps*kappa_g unscaled, over max(unscaled error, eps*kappa_g) scaled or in other units "
         "(bounds %g, %g; other units %g); far-rel: the worst relative error of a zero far "
-        "beyond A (bound %g))\n",
-        kZero, kBaseGain, kScaledGain, kUnits, kFar);
+        "beyond A (bound %g), in far-cluster that error over the zero's conditioning (bound "
+        "%g))\n",
+        kZero, kBaseGain, kScaledGain, kUnits, kFar, kCluster);
     for (const auto& [cls, s] : run.stats)
         if (!s.kinds.empty()) {
             std::printf("failed calls of %s by kind:", cls.c_str());

@@ -872,6 +872,166 @@ def far_fixed_cases():
                 yield path, dict(d=d, b=b, c=c, A=A, tol=tol, scales=[], **ans)
 
 
+# ---- clusters of zeros far beyond A ------------------------------------------------------
+#
+#   far-cluster  companion forms (A the companion matrix of (s + 1)...(s + n), b = e_n) whose
+#                numerator holds a cluster of two or three zeros of modulus R = 2^(22..45) (a
+#                close pair, a double zero, a complex pair, a +- pair, a triple, a close triple;
+#                for complex data turned by (3 + 4i)/5) beside ordinary zeros; relative degree
+#                0 (d the small leading coefficient), 1 or 2 (d = 0, the leading entries of c
+#                zero exactly; triples up to 1); tol 0. c is rounded to doubles and the answer is that of the
+#                rounded data. A cluster's zeros are ill conditioned (a double zero's to about
+#                sqrt(eps) relative): each far zero's fifth field is its conditioning, the
+#                largest relative move of that zero under FAR_CLUSTER_SAMPLES perturbations of
+#                every entry of M by +-2^-53 relative (random signs).
+
+FAR_CLUSTER_SAMPLES = 12
+FAR_CLUSTER_KINDS = ["close", "double", "cpair", "pm", "triple", "ctriple"]
+
+
+def poly_mul(a, b):
+    out = [ZERO] * (len(a) + len(b) - 1)
+    for i, x in enumerate(a):
+        for j, y in enumerate(b):
+            out[i + j] = out[i + j] + x * y
+    return out
+
+
+def to_double(x):
+    return G(Fraction(float(x.re)), Fraction(float(x.im)))
+
+
+def poly_div(a, b):
+    """The exact quotient a / b (b divides a)."""
+    a = a[:]
+    out = [ZERO] * (len(a) - len(b) + 1)
+    for shift in range(len(a) - len(b), -1, -1):
+        f = a[shift + len(b) - 1] / b[-1]
+        out[shift] = f
+        for i in range(len(b)):
+            a[shift + i] = a[shift + i] - f * b[i]
+    return out
+
+
+def all_roots(P, dps):
+    """The roots of P (lowest degree first, exact) at dps digits, a root of multiplicity m m
+    times: those of its square-free part, then those of gcd(P, P'), recursively."""
+    if len(P) <= 1:
+        return []
+    dp = trim([P[i] * G(i) for i in range(1, len(P))])
+    a, b = P, dp
+    while b:
+        a, b = b, poly_mod(a, b)
+    with mp.workdps(dps):
+        free = poly_div(P, a) if len(a) > 1 else P
+        coeffs = [x.mpc() for x in reversed(free)]
+        roots = mp.polyroots(coeffs, maxsteps=400, extraprec=8 * dps) if len(free) > 2 else \
+            [-coeffs[1] / coeffs[0]]
+        roots = [mp.mpc(z) for z in (roots if isinstance(roots, list) else [roots])]
+        more = [min(roots, key=lambda r: abs(r - z)) for z in all_roots(a, dps)]
+    return roots + more
+
+
+def cluster_conditioning(gen, d, b, c, A, far):
+    """The largest relative move of each zero of `far` when every entry moves by +-2^-53."""
+    u = Fraction(1, 2 ** 53)
+    worst = [mp.mpf(0)] * len(far)
+    for _ in range(FAR_CLUSTER_SAMPLES):
+        def pert(x):
+            return x * G(1 + gen.rng.choice((-1, 1)) * u)
+        P = trim(numerator(pert(d), [pert(x) for x in b], [pert(x) for x in c],
+                           [[pert(x) for x in row] for row in A]))
+        try:
+            roots = all_roots(P, 40)
+        except mp.NoConvergence:
+            return None
+        for k, z in enumerate(far):
+            worst[k] = max(worst[k], min(abs(r - z) for r in roots) / abs(z))
+    return worst
+
+
+def make_far_cluster_case(gen, n):
+    r = gen.rng
+    cx = gen.field == "complex"
+    kind = r.choice(FAR_CLUSTER_KINDS)
+    q = 3 if kind in ("triple", "ctriple") else 2
+    # (a triple behind relative degree 2 spreads c over R^3: its second Markov parameter is
+    # taken for rounding by the deflation's normwise test, which is not this class's subject)
+    rel = r.randint(0, 1 if q == 3 else 2)
+    h = n - rel
+    if h < q:
+        return None
+    R = G(Fraction(r.choice((9, 11, 13, 15)), 8) * 2 ** r.randint(22, 45))
+    delta = G(Fraction(1, 2 ** r.choice((3, 12, 24))))
+    one = ONE
+    cluster = {
+        "close": [-R, -R * (one + delta)],
+        "double": [-R, -R],
+        "cpair": [-R * (one + G(0, 1) * delta), -R * (one - G(0, 1) * delta)],
+        "pm": [R, -R],
+        "triple": [-R, -R, -R],
+        "ctriple": [-R, -R * (one + delta), -R * (one - delta)],
+    }[kind]
+    if cx:
+        turn = G(Fraction(3, 5), Fraction(4, 5))
+        cluster = [z * turn for z in cluster]
+    ordinary = [G(-Fraction(2 * j + 1, 2), r.randint(-2, 2) if cx else 0) for j in range(h - q)]
+    e = G(r.choice((1, 3, 5, -3)) * Fraction(1, 2 ** r.randint(0, 30)))
+    P = [e]
+    for z in cluster + ordinary:
+        P = poly_mul(P, [-z, ONE])
+    D = [ONE]
+    for k in range(1, n + 1):
+        D = poly_mul(D, [G(k), ONE])
+    if rel == 0:
+        d = e
+        N = [P[j] - e * D[j] for j in range(n)]
+    else:
+        d = ZERO
+        N = P + [ZERO] * (n - len(P))
+    c = [to_double(x) for x in N[:n]]
+    b = [ZERO] * (n - 1) + [ONE]
+    A = [[ONE if j == i + 1 else ZERO for j in range(n)] for i in range(n - 1)]
+    A.append([-D[j] for j in range(n)])
+    Pd = trim(numerator(d, b, c, A))
+    if len(Pd) - 1 != h:
+        return None
+    gain = Pd[-1]
+    M = mp_matrix(d, b, c, A)
+    normA = mp.sqrt(sum(abs(M[i, j]) ** 2 for i in range(1, n + 1) for j in range(1, n + 1)))
+    try:
+        roots = all_roots(Pd, 60)
+    except mp.NoConvergence:
+        return None
+    roots = [mp.mpc(mp.re(z), 0) if abs(mp.im(z)) < mp.mpf(10) ** -45 * abs(z) else z
+             for z in roots]
+    far = [z for z in roots if abs(z) > FAR_FACTOR * (1 + normA)]
+    if len(far) != q:
+        return None
+    cond = cluster_conditioning(gen, d, b, c, A, far)
+    if cond is None:
+        return None
+    zeros = []
+    blank = [mp.mpc(0)] * (n + 1)
+    for z in roots:
+        if z in far:
+            zeros.append((z, (mp.mpf(1), blank, blank, max(cond[far.index(z)], mp.mpf(2) ** -53))))
+        else:
+            coeffs = [x.mpc() for x in reversed(Pd)]
+            k = zero_condition(M, refine(coeffs, z))
+            if mp.mpf(2) ** -52 * k[0] > mp.mpf(1e-4) * (1 + abs(z)):
+                return None
+            zeros.append((z, k))
+    gcond = rel + 1
+    if rel > 0:
+        try:
+            gcond, _, _ = strict_answer(M, b, c, A, rel, gain)
+        except ZeroDivisionError:
+            gcond = rel + 1
+    return dict(d=d, b=b, c=c, A=A, tol=0.0, gain=gain, gcond=gcond, rel=rel, zeros=zeros,
+                scales=[])
+
+
 def write_case(out, cid, cls, path, case):
     d, b, c, A = case["d"], case["b"], case["c"], case["A"]
     n = len(b)
@@ -907,7 +1067,7 @@ def write_case(out, cid, cls, path, case):
 
 CLASSES = ["proper", "strict", "strict-mixed", "zero", "zero-mixed"]
 UNIT_CLASSES = ["units-proper", "units-strict", "units-mixed", "units-zero", "units-fixed"]
-FAR_CLASSES = ["far", "far-fixed"]
+FAR_CLASSES = ["far", "far-fixed", "far-cluster"]
 
 
 def main():
@@ -944,6 +1104,8 @@ def main():
                     case = make_units_case(gen, cls, n)
                 elif cls == "far":
                     case = make_far_case(gen, n, args.scalings)
+                elif cls == "far-cluster":
+                    case = make_far_cluster_case(gen, max(n, 2))
                 else:
                     case = make_case(gen, cls, n, args.scalings)
                 if case is None:

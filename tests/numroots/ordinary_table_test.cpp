@@ -34,9 +34,9 @@ using nrtest::PhaseRun;
 const char* const kTablePath = NR_SOURCE_DIR "/tests/numroots/ordinary_systems.txt";
 
 // Zeros beyond kFarZero*||A||_inf of the given system are the far zeros that the generalized
-// problem refines (from 1024*||A||_inf of its window on); the record holds their unrefined
+// problem refines (from 16*||A||_inf of its window on); the record holds their unrefined
 // values, so they may move by up to kFarZeroChange relative.
-constexpr double kFarZero = 512.0;
+constexpr double kFarZero = 8.0;
 constexpr double kFarZeroChange = 1e-6;
 // Results of a system whose state units are balanced first are compared within this
 // (relative to max(1, |value|)).

@@ -223,4 +223,60 @@ TEST(DriverFailure, UnconvergedZerosAreNaN) {
     }
 }
 
+// A failed driver on the generalized path where the series is valid (d = 1e-12 against
+// c*b = 3e-6, the zero -3000001 far beyond A = -I): the positions it could not compute stay
+// NaN, an ordinary value stays as it came, bit for bit, and the far value (finite but off, or
+// infinite) becomes the zero of the series, on both paths.
+TEST(DriverFailure, FarZeroRefinedBesideUnconvergedOnes) {
+    const int h = 3, ld = h + 1;
+    const double exact = -3000001.0;
+    for (const bool complexPath : {false, true}) {
+        for (const int info : {0, 1, 2, 4}) {
+            for (const double farValue : {-2.9e6, kInf}) {
+                SCOPED_TRACE(std::string(complexPath ? "complex" : "real") + ", INFO " +
+                             std::to_string(info) + ", far value " + std::to_string(farValue));
+                std::vector<cplx> m(static_cast<std::size_t>(ld) * ld, 0.0);
+                m[0] = 1e-12;
+                for (int i = 1; i <= h; ++i) {
+                    m[i] = m[i * ld] = 1e-3;
+                    m[i + i * ld] = -1.0;
+                }
+                // positions 0 and 2 ordinary, 1 far; an infinite eigenvalue has BETA = 0
+                const bool inf = std::isinf(farValue);
+                g_script =
+                    Script{{7, inf ? 1.0 : farValue, 3}, {0, 0, 0}, {1, inf ? 0.0 : 1.0, 1}, info};
+                g_values = ValueScript{{cplx(7), inf ? cplx(kInf) : cplx(farValue), cplx(3)}, info};
+                std::vector<double> zr(h, 0.0), zi(h, 0.0);
+                ZerosOutcome out;
+                if (complexPath) {
+                    nrtest::PhaseRun<cplx> r(m, 0.0);
+                    r.reduced.normC = 1e-3;
+                    out = reducedSystemZeros(r.reduced, r.eblock.data(), r.work.data(),
+                                             static_cast<int>(r.work.size()), zr.data(), zi.data());
+                } else {
+                    nrtest::PhaseRun<double> r(nrtest::asPath<double>(m), 0.0);
+                    r.reduced.normC = 1e-3;
+                    out = reducedSystemZeros(r.reduced, r.eblock.data(), r.work.data(),
+                                             static_cast<int>(r.work.size()), zr.data(), zi.data());
+                }
+                ASSERT_EQ(out.problem, ZeroProblem::generalized);
+                EXPECT_EQ(out.driverInfo, info);
+                const int failed = std::min(info, h);
+                for (int i = 0; i < h; ++i) {
+                    if (i < failed) {
+                        EXPECT_TRUE(std::isnan(zr[i]) && std::isnan(zi[i])) << i;
+                    } else if (i == 1) {
+                        // (the complex path keeps a rounding residue in the imaginary part)
+                        EXPECT_NEAR(zr[i], exact, 4e-16 * 3e6) << i;
+                        EXPECT_LE(std::fabs(zi[i]), complexPath ? 4e-16 * 3e6 : 0.0) << i;
+                    } else {
+                        EXPECT_EQ(zr[i], i == 0 ? 7.0 : 3.0) << i;
+                        EXPECT_EQ(zi[i], 0.0) << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

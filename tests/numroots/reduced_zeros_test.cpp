@@ -172,4 +172,121 @@ TEST(ReducedSystemZeros, WorkSizeMeetsTheDriverMinimums) {
     }
 }
 
+// ---- zeros far beyond A ------------------------------------------------------------------
+
+// Clusters of far zeros in the generalized case, on the window as given (both paths): each
+// zero within its bound (ten times its conditioning, the largest relative move under
+// perturbations of every entry by 2^-53, where that is above rounding), never NaN or
+// infinite, and on the real path real zeros real and complex ones in exact conjugate pairs.
+// The last row runs both phases: its complex pair lies at 1.5e4*||A||, where the driver alone
+// is off by 8.5e-9. Exact answers from the data at 60 digits.
+struct FarCluster {
+    std::string what;
+    int ld;
+    std::vector<double> m;  // row by row
+    std::vector<cplx> zeros;
+    double bound;         // relative, for each zero
+    bool phases = false;  // both phases (tol 0), else the zeros phase on the window as given
+};
+
+const double kR20 = 1048576.0, kD40 = std::ldexp(1.0, -40);
+
+// clang-format off
+const std::vector<FarCluster> kFarClusters = {
+    // a close pair at 1e9*||A||: the driver returned +1.489e8 and -1.148e8
+    {"close pair", 4,
+     {9.9900099900099908e-19, 0.65716361746266394, 0.31524000357842108, -0.97240361904208383,
+      1, -0.42706143727538864, 0, 0, 1, 0, -1.4208144211562295, 0, 1, 0, 0, -1.7776021640895363},
+     {-1001163722.7478296, -999836467.55859241, -1.309043276929912}, 1e-12},
+    // a nearly double pair: the driver returned the complex pair -1.48e5 +- 1.22e7i
+    {"nearly double pair", 4,
+     {1.0000000000000001e-18, -10.702390721310119, 5.6528202721020646, 5.0495704512080568,
+      1, -0.9993086991820932, 0, 0, 1, 0, -1.323960661799116, 0, 1, 0, 0, -0.43783535695796433},
+     {-1001683624.4527573, -998319205.37417127, -2.9501771128029907}, 1e-12},
+    // 2^-40*(s + 2^20)^2 exactly (conditioning 1.5e-5)
+    {"double zero", 3,
+     {kD40, (kR20 - 1) * (kR20 - 1) * kD40, -(kR20 - 2) * (kR20 - 2) * kD40, 1, -1, 0, 1, 0, -2},
+     {-kR20, -kR20}, 1.5e-4},
+    // 2^-48*(s + 2^16)^3 exactly (conditioning 9.8e-3)
+    {"triple zero", 4,
+     {std::ldexp(1.0, -48), std::ldexp(65535.0 * 65535.0 * 65535.0, -49),
+      -std::ldexp(65534.0 * 65534.0 * 65534.0, -48), std::ldexp(65533.0 * 65533.0 * 65533.0, -49),
+      1, -1, 0, 0, 1, 0, -2, 0, 1, 0, 0, -3},
+     {-65536.0, -65536.0, -65536.0}, 0.1},
+    // 2^-40*(s^2 - 2^40) (conditioning 2.3e-10)
+    {"+- pair", 3, {kD40, kD40 * (1 - kR20 * kR20), -kD40 * (4 - kR20 * kR20), 1, -1, 0, 1, 0, -2},
+     {-kR20, kR20}, 2.3e-9},
+    // 2^-40*((s + 2^20)^2 + 2^38) (conditioning 5.8e-10)
+    {"complex pair", 3,
+     {kD40, kD40 * ((kR20 - 1) * (kR20 - 1) + kR20 * kR20 / 4),
+      -kD40 * ((kR20 - 2) * (kR20 - 2) + kR20 * kR20 / 4), 1, -1, 0, 1, 0, -2},
+     {cplx(-kR20, kR20 / 2), cplx(-kR20, -kR20 / 2)}, 5.8e-9},
+    // 2^-20*(s^2 - 64^2) exactly, at 32*||A||_inf: the driver alone is off by 1e-12
+    {"+- pair at 32*||A||", 3,
+     {std::ldexp(1.0, -20), std::ldexp(1.0 - 4096.0, -20), -std::ldexp(4.0 - 4096.0, -20), 1, -1,
+      0, 1, 0, -2},
+     {-64.0, 64.0}, 4e-16},
+    {"complex pair beside an ordinary zero, both phases", 4,
+     {2.238922389311068e-10, -0.2210808466066514, -0.0001895916457865398, 0,
+      0, 0.13619345066070843, -0.6217658598859037, 0.6190517613795238,
+      0.01090856003696525, 0.09675714487037779, 0.4811731600936763, -0.16827599908502056,
+      -0.8102005047955843, -0.019966721260973513, -1.03407410002991, -0.43588253790848186},
+     {cplx(4618.6235027357594, 21920.376295212108), cplx(4618.6235027357594, -21920.376295212108),
+      0.28839691159900583}, 1e-14, true},
+};
+// clang-format on
+
+template <class T>
+void checkFarCluster(const FarCluster& c) {
+    std::vector<cplx> m(c.m.size());
+    for (int i = 0; i < c.ld; ++i)
+        for (int j = 0; j < c.ld; ++j) m[i + j * c.ld] = c.m[i * c.ld + j];
+    PhaseRun<T> r(nrtest::asPath<T>(m), 0.0);
+    if (c.phases) {
+        r.deflate();
+    } else {
+        for (int j = 1; j < c.ld; ++j)
+            r.reduced.normC = std::max(r.reduced.normC, std::abs(m[j * c.ld]));
+    }
+    r.zeros();
+    EXPECT_EQ(caseTaken(r), Case::generalized);
+    ASSERT_EQ(r.zr.size(), c.zeros.size());
+    std::vector<bool> used(c.zeros.size(), false);
+    for (std::size_t i = 0; i < r.zr.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(r.zr[i]) && std::isfinite(r.zi[i])) << i;
+        if (!nrtest::kComplex<T> && r.zi[i] != 0.0) {
+            // a pair: the positive member first, its mirror next
+            ASSERT_GT(r.zi[i], 0.0) << i;
+            ASSERT_LT(i + 1, r.zr.size());
+            EXPECT_EQ(r.zr[i + 1], r.zr[i]);
+            EXPECT_EQ(r.zi[i + 1], -r.zi[i]);
+            ++i;
+        }
+    }
+    for (const cplx& want : c.zeros) {
+        bool found = false;
+        for (std::size_t i = 0; i < r.zr.size() && !found; ++i) {
+            if (used[i]) continue;
+            if (std::abs(cplx(r.zr[i], r.zi[i]) - want) <= c.bound * std::abs(want))
+                used[i] = found = true;
+        }
+        EXPECT_TRUE(found) << "zero " << want << " not among " << ::testing::PrintToString(r.zr)
+                           << " + i*" << ::testing::PrintToString(r.zi);
+    }
+}
+
+TEST(FarZeros, ClustersToTheirConditioning) {
+    for (const FarCluster& c : kFarClusters) {
+        SCOPED_TRACE(c.what);
+        {
+            SCOPED_TRACE("real path");
+            checkFarCluster<double>(c);
+        }
+        {
+            SCOPED_TRACE("complex path");
+            checkFarCluster<cplx>(c);
+        }
+    }
+}
+
 }  // namespace
