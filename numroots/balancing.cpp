@@ -69,10 +69,10 @@ int partExponent(const T& x) {
 }
 
 // b and c meet directly at the rounding level of the data: max|c_i*b_i| lies more than
-// 2^kBorderNoiseExp (about 1e-12) below the paths c_i*A_ij*b_j and c_i*A_ij*A_jk*b_k weighed
-// by the size of A. The products c_i*b_i are then what a rounded change of coordinates left
-// of a zero c*b (a Markov parameter that the system as built does not have), and the border
-// is balanced as where b and c share no state.
+// 2^kBorderNoiseExp (about 1e-12) below the paths c_i*A_ij*b_j weighed by the size of A, or it
+// and those paths lie that far below the paths c_i*A_ij*A_jk*b_k. The products c_i*b_i are then
+// what a rounded change of coordinates left of a zero c*b (a Markov parameter that the system as
+// built does not have), and the border is balanced as where b and c share no state.
 constexpr int kBorderNoiseExp = 40;
 
 // The exponent of the largest product along a path of `steps` entries of A from b to c,
@@ -127,11 +127,18 @@ BorderWeights borderWeights(int n, const T* m, int N, int* scratch) {
         const int ea = partExponent(largestPartOfBlock(n, n, m + N + 1, N));
         const int reach = eb + ec + 2 * std::max(0, ea - sizeA2 / 2);
         if (border < reach - kBorderNoiseExp) {
+            // c*b is noise beside the one-step paths, or c*b and the one-step paths are both
+            // noise beside the two-step ones (a graded c*b, c*A*b, c*A^2*b, as a companion
+            // form with far zeros has, is none of these)
             const int p1 = pathExponent(n, m, N, 1, scratch);
             const int p2 = pathExponent(n, m, N, 2, scratch);
-            const int ref =
-                std::max(p1 == kNone ? kNone : p1 - sizeA2 / 2, p2 == kNone ? kNone : p2 - sizeA2);
-            if (ref != kNone && border < ref - kBorderNoiseExp) border = kNone;
+            const auto below = [](int x, int ref) {
+                return ref != kNone && (x == kNone || x < ref - kBorderNoiseExp);
+            };
+            const int h = sizeA2 / 2;
+            const bool noise1 = p1 != kNone && below(border, p1 - h);
+            const bool noise2 = p2 != kNone && below(border, p2 - sizeA2) && below(p1, p2 - h);
+            if (noise1 || noise2) border = kNone;
         }
     }
     if (border == kNone) {
