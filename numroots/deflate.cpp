@@ -45,6 +45,14 @@ DeflatedSystem<T> deflate(T* sys, int n, double tol, T* work) {
             rangedNorm(absD, 1, 1, w.d(), 1), tol, rangedNorm(norms.normB, n, 1, w.b(), w.ld),
             rangedNorm(norms.normC, 1, n, w.c(), w.ld), norms.normA);
         if (significant) {
+            // the border as it is, for the series of the far zeros
+            T* raw = work + static_cast<std::ptrdiff_t>(kRawBorderOffset) * n;
+            raw[0] = *w.d();
+            for (int i = 0; i < n; ++i) {
+                raw[1 + i] = w.b()[i];
+                raw[1 + n + i] = w.c()[static_cast<std::ptrdiff_t>(i) * w.ld];
+            }
+            out.rawBorder = raw;
             const BorderScaling s = scaleBorder(w, norms, absD, rwork);
             gain = s.gain;
             out.normC = s.normC;

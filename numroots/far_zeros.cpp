@@ -275,35 +275,67 @@ struct Evaluation {
     double residual = 0.0, bound = 0.0;
 };
 
+// Horner's step f := f*u + a with its rounding error, exactly: the products' and the sums'
+// low parts (fma and two-sum), collected in err. Compensated Horner: summing err through the
+// same recurrence gives p(u) to about eps*|p(u)| + eps^2*sum_k |a_k|*|u|^k, so that the
+// iteration goes on into a cluster of roots, where the plain value is all rounding.
+void twoSum(double a, double b, double& s, double& e) {
+    s = a + b;
+    const double bb = s - a;
+    e = (a - (s - bb)) + (b - bb);
+}
+
+cplx hornerStep(cplx f, cplx u, cplx a, cplx& err) {
+    const double p1 = f.real() * u.real(), p2 = f.imag() * u.imag();
+    const double p3 = f.real() * u.imag(), p4 = f.imag() * u.real();
+    const double e1 = std::fma(f.real(), u.real(), -p1), e2 = std::fma(f.imag(), u.imag(), -p2);
+    const double e3 = std::fma(f.real(), u.imag(), -p3), e4 = std::fma(f.imag(), u.real(), -p4);
+    double r1, s1, r2, s2, i1, t1, i2, t2;
+    twoSum(p1, -p2, r1, s1);
+    twoSum(r1, a.real(), r2, s2);
+    twoSum(p3, p4, i1, t1);
+    twoSum(i1, a.imag(), i2, t2);
+    err = cplx(e1 - e2 + s1 + s2, e3 + e4 + t1 + t2);
+    return cplx(r2, i2);
+}
+
 Evaluation evaluate(const SeriesPolynomial& p, cplx u) {
     const int deg = p.degree;
     Evaluation e;
     const double au = std::abs(u);
     if (au <= 1.0) {
-        cplx f = p.a[deg], df = 0.0;
+        cplx f = p.a[deg], df = 0.0, fe = 0.0;
         double mag = p.absA[deg];
         for (int k = deg - 1; k >= 0; --k) {
             df = df * u + f;
-            f = f * u + p.a[k];
+            cplx err;
+            fe = fe * u;
+            f = hornerStep(f, u, p.a[k], err);
+            fe += err;
             mag = mag * au + p.absA[k];
         }
+        f += fe;
         e.step = f * reciprocal(df);
         e.residual = std::abs(f);
-        e.bound = kEps * mag;
+        e.bound = kEps * (2.0 * e.residual + 4.0 * (deg + 1) * kEps * mag);
     } else {
         const cplx v = reciprocal(u);
         const double av = 1.0 / au;
-        cplx q = p.a[0], dq = 0.0;
+        cplx q = p.a[0], dq = 0.0, qe = 0.0;
         double mag = p.absA[0];
         for (int k = 1; k <= deg; ++k) {
             dq = dq * v + q;
-            q = q * v + p.a[k];
+            cplx err;
+            qe = qe * v;
+            q = hornerStep(q, v, p.a[k], err);
+            qe += err;
             mag = mag * av + p.absA[k];
         }
+        q += qe;
         // p/p' = u*q/(D*q - v*q')
         e.step = u * q * reciprocal(static_cast<double>(deg) * q - v * dq);
         e.residual = std::abs(q);
-        e.bound = kEps * mag;
+        e.bound = kEps * (2.0 * e.residual + 4.0 * (deg + 1) * kEps * mag);
     }
     return e;
 }

@@ -42,7 +42,16 @@ struct DeflatedSystem {
     // The window's zeros are 2^zeroExp times the zeros of the given system (A was scaled by
     // powers of two where the ordinary steps would overflow or underflow).
     int zeroExp = 0;
+    // Where the border was scaled: the border before the scaling, (d, b(0..h-1), c(0..h-1)),
+    // kept in the work array from entry kRawBorderOffset*h on for the far-zero series, which
+    // the rounding of the scale factor would otherwise perturb (a cluster of far zeros moves
+    // by far more than the rounding of d). Null otherwise.
+    const T* rawBorder = nullptr;
 };
+
+// Where the first phase keeps the unscaled border in the work array, in multiples of h: behind
+// the scratch of the far-zero series (3h entries), which the second phase fills first.
+inline constexpr int kRawBorderOffset = 4;
 
 // The size of the work array in entries of the path's type, with k = min(n, 50):
 // 15n + max(32n, (k+2)k) + 1. Defined for n >= 0.
