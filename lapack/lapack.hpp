@@ -188,8 +188,8 @@ inline void gemv(const char* trans, int m, int n, double alpha, const double* a,
                  const double* x, int incx, double beta, double* y, int incy) {
     dgemv_(trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);
 }
-inline void gemv(const char* trans, int m, int n, cplx alpha, const cplx* a, int lda,
-                 const cplx* x, int incx, cplx beta, cplx* y, int incy) {
+inline void gemv(const char* trans, int m, int n, cplx alpha, const cplx* a, int lda, const cplx* x,
+                 int incx, cplx beta, cplx* y, int incy) {
     zgemv_(trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);
 }
 

@@ -162,7 +162,6 @@ bool isRoundingNoise(double absD, double relC, int h, const T* c, int ld) {
     return absD <= relC * norm;
 }
 
-
 // The loop test at the top of a step on the window's d and c (h entries from c, increment inc):
 // true where the deflation ends, with *zeroTransfer set where no input reaches the output.
 template <class T>
@@ -375,8 +374,8 @@ bool blockedSteps(Deflation<T>& r, double tol, StepRounding& s, T* work) {
             cv *= tau;
             for (int j = 0; j < h; ++j) p.c[i + j] -= cv * conjOf(v[j]);
             // T(0:i-1, i) = -tau*T*V^H*v, T(i, i) = tau; Y(:, i) = tau*(A0*v - Y*V^H*v)
-            la::gemv("N", h0, h, T(1.0), a0 + static_cast<std::ptrdiff_t>(i) * ld, ld, v, 1,
-                     T(0.0), y, 1);
+            la::gemv("N", h0, h, T(1.0), a0 + static_cast<std::ptrdiff_t>(i) * ld, ld, v, 1, T(0.0),
+                     y, 1);
             la::gemv("C", h, h0, T(1.0), a0 + i, ld, v, 1, T(0.0), z, 1);
             if (i > 0) {
                 la::gemv("C", h, i, T(1.0), p.V + i, h0, v, 1, T(0.0), tcol, 1);

@@ -68,7 +68,8 @@ std::vector<cplx> relativeDegreeSystem(int n, int r, bool complexData, bool shor
     for (int i = 0; i < n; ++i) m[1 + i] = b2[i];
     for (int j = 0; j < n; ++j) m[static_cast<std::size_t>(j + 1) * ld] = c2[j];
     for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) m[(i + 1) + static_cast<std::size_t>(j + 1) * ld] = a2[i + j * n];
+        for (int i = 0; i < n; ++i)
+            m[(i + 1) + static_cast<std::size_t>(j + 1) * ld] = a2[i + j * n];
     return m;
 }
 
@@ -85,7 +86,8 @@ std::vector<T> windowOf(const PhaseRun<T>& r) {
     const Window<T>& w = r.reduced.window;
     std::vector<T> out;
     for (int j = 0; j <= w.h; ++j)
-        for (int i = 0; i <= w.h; ++i) out.push_back(w.d()[i + static_cast<std::ptrdiff_t>(j) * w.ld]);
+        for (int i = 0; i <= w.h; ++i)
+            out.push_back(w.d()[i + static_cast<std::ptrdiff_t>(j) * w.ld]);
     return out;
 }
 
@@ -119,7 +121,7 @@ TEST(BlockedDeflation, AgreesWithTheOneStepForm) {
         int n, r;
         bool shortcuts;
     };
-    const std::vector<Shape> shapes = {{5, 3, false},  {40, 1, false}, {40, 2, false},
+    const std::vector<Shape> shapes = {{5, 3, false},   {40, 1, false},  {40, 2, false},
                                        {70, 31, false}, {70, 33, false}, {75, 35, false},
                                        {90, 60, false}, {50, 20, true},  {70, 40, true}};
     unsigned seed = 11;
