@@ -212,13 +212,17 @@ struct StepRounding {
 };
 
 // The blocked steps: the reflectors of up to kPanel steps are gathered as Q = H0*H1*... =
-// I - V*T*V^H (V unit lower trapezoidal, T upper triangular) with Y = A0*V*T and Z = A0^H*V,
-// A0 being the window's A when the block starts. A step reads only what its tests and its
-// reflector need: the next b, column i of Q^H*A0*Q below row i, and the removed row i, both
-// from A0, Y, Z, V and T in Level-2 products, and c, kept as a vector (c := c*H). The rest of
-// the window, Q^H*A0*Q = A0 - Y*V^H - V*T^H*(Z^H - V^H*Y*V^H), is formed once per block with
-// Level-3 products. The reflectors, pivots and tests are those of the one-step form; the values
-// agree with its values up to rounding.
+// I - V*T*V^H (V unit lower trapezoidal, T upper triangular) with Y = A0*V*T, A0 being the
+// window's A when the block starts. A step forms only what its reflector and tests need: the
+// next b, column i of Q^H*A0*Q below row i, from A0, Y, V and T in Level-2 products, and c,
+// kept as a vector (c := c*H). The tests that read ||A||_F (the pivot against the rounding of
+// the steps before, and the rounding level of c) are taken once the block's reflectors are
+// known: the first row of each step's window, row i of Q^H*A0*Q, comes from Z = A0^H*V (one
+// Level-3 product), and the block ends before a step whose feedthrough the tolerance alone does
+// not deflate, which the next block then tests with the rounding level known. The window,
+// Q^H*A0*Q = A0 - Y*V^H - V*T^H*(Z^H - V^H*Y*V^H), is formed once per block with Level-3
+// products. The reflectors, pivots and tests are those of the one-step form; the values agree
+// with its values up to rounding.
 constexpr int kPanel = 32;
 
 std::atomic<int> crossoverOverride{-1};
@@ -232,29 +236,33 @@ int crossover() {
     return o >= 0 ? o : NR_DEFLATION_CROSSOVER;
 }
 
-// Entries of the blocked steps' workspace for a window of order h0: V, Y, Z and G (h0 x kPanel
-// each), T and S (kPanel x kPanel), four vectors of h0 and two of kPanel.
+// Entries of the blocked steps' workspace for a window of order h0: V, Y, Z, G and the next
+// b of each step (h0 x kPanel each), T and S (kPanel x kPanel), four vectors of h0 and three of
+// kPanel.
 std::int64_t panelWorkEntries(std::int64_t h0) {
-    return 4 * h0 * kPanel + 2 * kPanel * kPanel + 4 * h0 + 2 * kPanel;
+    return 5 * h0 * kPanel + 2 * kPanel * kPanel + 4 * h0 + 3 * kPanel;
 }
 
 template <class T>
 struct PanelWork {
     int h0 = 0;
-    T *V, *Y, *Z, *G, *Tm, *S, *c, *b, *x, *u, *t;
+    T *V, *Y, *Z, *G, *B, *Tm, *S, *c, *b, *x, *u, *t, *pivots;
+    bool reflector[kPanel] = {};  // step i formed a reflector (else b was taken as it is)
     explicit PanelWork(int n, T* work) : h0(n) {
         const std::ptrdiff_t big = static_cast<std::ptrdiff_t>(n) * kPanel;
         V = work;
         Y = V + big;
         Z = Y + big;
         G = Z + big;
-        Tm = G + big;
+        B = G + big;
+        Tm = B + big;
         S = Tm + kPanel * kPanel;
         c = S + kPanel * kPanel;
         b = c + n;
         x = b + n;
         u = x + n;
         t = u + n;
+        pivots = t + 2 * kPanel;
     }
 };
 
@@ -266,7 +274,7 @@ T conjOf(const T& x) {
         return x;
 }
 
-// x := Q^H*x for the first k reflectors (x: h0 entries), Q^H = I - V*T^H*V^H; p.t is used.
+// x := Q^H*x for the first k reflectors (x: h0 entries), Q^H = I - V*T^H*V^H; t: k entries.
 template <class T>
 void applyQH(const PanelWork<T>& p, int k, T* x, T* t) {
     la::gemv("C", p.h0, k, T(1.0), p.V, p.h0, x, 1, T(0.0), t, 1);
@@ -274,23 +282,35 @@ void applyQH(const PanelWork<T>& p, int k, T* x, T* t) {
     la::gemv("N", p.h0, k, T(-1.0), p.V, p.h0, t, 1, T(1.0), x, 1);
 }
 
-// Column i of Q^H*A0*Q for the first k = i + 1 reflectors into p.x (h0 entries), and row i of
-// it, conjugated, into p.u.
+// conj(V(i, 0:i)) into vrow.
 template <class T>
-void columnAndRowOfStep(const PanelWork<T>& p, const T* a0, int ld, int i) {
+void conjRowOfV(const PanelWork<T>& p, int i, T* vrow) {
+    for (int j = 0; j <= i; ++j) vrow[j] = conjOf(p.V[i + static_cast<std::ptrdiff_t>(j) * p.h0]);
+}
+
+// Column i of Q^H*A0*Q for the first k = i + 1 reflectors into p.x (h0 entries).
+template <class T>
+void columnOfStep(const PanelWork<T>& p, const T* a0, int ld, int i) {
     const int h0 = p.h0, k = i + 1;
-    T* vrow = p.t;  // conj(V(i, 0:i)), then T*conj(V(i, 0:i))
-    T* tmp = p.t + kPanel;
-    // x = (A0*Q)(:, i) = A0(:, i) - Y*V(i, :)^H
+    T* vrow = p.t;
+    // x = (A0*Q)(:, i) = A0(:, i) - Y*V(i, :)^H, then x := Q^H*x
     la::copy(h0, a0 + static_cast<std::ptrdiff_t>(i) * ld, 1, p.x, 1);
-    for (int j = 0; j < k; ++j) vrow[j] = conjOf(p.V[i + static_cast<std::ptrdiff_t>(j) * h0]);
+    conjRowOfV(p, i, vrow);
     la::gemv("N", h0, k, T(-1.0), p.Y, h0, vrow, 1, T(1.0), p.x, 1);
-    applyQH(p, k, p.x, tmp);
-    // u = (Q^H*A0)(i, :)^H = A0(i, :)^H - Z*T*V(i, :)^H, then u := Q^H*u (row i of Q^H*A0*Q)
+    applyQH(p, k, p.x, p.t + kPanel);
+}
+
+// Row i of Q^H*A0*Q for the first k = i + 1 reflectors, conjugated, into p.u (h0 entries):
+// u = (Q^H*A0)(i, :)^H = A0(i, :)^H - Z*T*V(i, :)^H, then u := Q^H*u.
+template <class T>
+void rowOfStep(const PanelWork<T>& p, const T* a0, int ld, int i) {
+    const int h0 = p.h0, k = i + 1;
+    T* vrow = p.t;
+    conjRowOfV(p, i, vrow);
     for (int j = 0; j < h0; ++j) p.u[j] = conjOf(a0[i + static_cast<std::ptrdiff_t>(j) * ld]);
     la::trmv("U", "N", "N", k, p.Tm, kPanel, vrow, 1);
     la::gemv("N", h0, k, T(-1.0), p.Z, h0, vrow, 1, T(1.0), p.u, 1);
-    applyQH(p, k, p.u, tmp);
+    applyQH(p, k, p.u, p.t + kPanel);
 }
 
 // The window after k blocked steps: A(k:, k:) of Q^H*A0*Q, the next b (p.b from entry k), and
@@ -322,6 +342,74 @@ void finishPanel(Window<T>& w, const PanelWork<T>& p, int k) {
     w.h = m;
 }
 
+// The reflectors of up to kPanel steps on the window, with the tests that do not read ||A||_F;
+// returns the number of steps k, *ends where the deflation ends at step k (a zero transfer
+// function).
+template <class T>
+int reflectorsOfPanel(Deflation<T>& r, double tol, PanelWork<T>& p, const T* a0, int ld,
+                      bool* ends) {
+    const int h0 = p.h0;
+    for (std::ptrdiff_t e = 0; e < static_cast<std::ptrdiff_t>(h0) * kPanel; ++e) p.V[e] = T(0.0);
+    for (int i = 0;; ++i) {
+        const int h = h0 - i;
+        T* b = p.b + i;
+        if (i > 0) {
+            const T& d = p.c[i - 1];
+            if (isZeroEntry(d)) {
+                if (isZeroVector(h, p.c + i, 1)) {
+                    r.zeroTransfer = true;
+                    *ends = true;
+                    return i;
+                }
+            } else if (!feedthroughIsNegligible(magnitude(d), tol, r.normC)) {
+                return i;  // the next block tests it, with the rounding level of c known
+            }
+            // b(0) = 0 with a nonzero below: the state swap of the next block takes this step
+            if (isZeroEntry(b[0]) && !isZeroVector(h - 1, b + 1, 1)) return i;
+        }
+        const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(i) * h0;
+        T* v = p.V + i + col;
+        T* tcol = p.Tm + static_cast<std::ptrdiff_t>(i) * kPanel;
+        T* y = p.Y + col;
+        for (int j = 0; j < i; ++j) tcol[j] = T(0.0);
+        if (!isZeroVector(h - 1, b + 1, 1)) {
+            T tau = T(0.0);
+            la::larfg(h, b, b + 1, 1, &tau);
+            p.pivots[i] = b[0];
+            p.reflector[i] = true;
+            b[0] = T(1.0);
+            la::copy(h, b, 1, v, 1);
+            // c := c*H = c - tau*(c*v)*v^H
+            T cv = T(0.0);
+            for (int j = 0; j < h; ++j) cv += p.c[i + j] * v[j];
+            cv *= tau;
+            for (int j = 0; j < h; ++j) p.c[i + j] -= cv * conjOf(v[j]);
+            // T(0:i-1, i) = -tau*T*V^H*v, T(i, i) = tau; Y(:, i) = tau*(A0*v - Y*V^H*v)
+            la::gemv("N", h0, h, T(1.0), a0 + static_cast<std::ptrdiff_t>(i) * ld, ld, v, 1, T(0.0),
+                     y, 1);
+            if (i > 0) {
+                la::gemv("C", h, i, T(1.0), p.V + i, h0, v, 1, T(0.0), tcol, 1);
+                la::gemv("N", h0, i, T(-1.0), p.Y, h0, tcol, 1, T(1.0), y, 1);
+                la::trmv("U", "N", "N", i, p.Tm, kPanel, tcol, 1);
+                la::scale(i, -tau, tcol, 1);
+            }
+            la::scale(h0, tau, y, 1);
+            tcol[i] = tau;
+        } else {
+            p.pivots[i] = b[0];
+            p.reflector[i] = false;
+            v[0] = T(1.0);  // H = I: T and Y keep zero columns
+            tcol[i] = T(0.0);
+            for (int j = 0; j < h0; ++j) y[j] = T(0.0);
+        }
+        // the next b: column i of Q^H*A0*Q below row i
+        columnOfStep(p, a0, ld, i);
+        la::copy(h - 1, p.x + i + 1, 1, p.b + i + 1, 1);
+        la::copy(h - 1, p.x + i + 1, 1, p.B + col, 1);
+        if (i + 1 == kPanel || h == 1) return i + 1;
+    }
+}
+
 // Up to kPanel steps of the deflation on the window, blocked; true where the deflation ends.
 template <class T>
 bool blockedSteps(Deflation<T>& r, double tol, StepRounding& s, T* work) {
@@ -333,76 +421,30 @@ bool blockedSteps(Deflation<T>& r, double tol, StepRounding& s, T* work) {
     const T* a0 = w.A();
     la::copy(h0, w.c(), ld, p.c, 1);
     la::copy(h0, w.b(), 1, p.b, 1);
-    for (std::ptrdiff_t e = 0; e < static_cast<std::ptrdiff_t>(h0) * kPanel; ++e) p.V[e] = T(0.0);
-    int k = 0;
     bool ends = false;
-    for (int i = 0;; ++i) {
+    int k = reflectorsOfPanel(r, tol, p, a0, ld, &ends);
+    // Z = A0^H*V
+    if (k > 0) la::gemm("C", "N", h0, k, h0, T(1.0), a0, ld, p.V, h0, T(0.0), p.Z, h0);
+    // the tests and the rounding levels of the steps, in their order
+    for (int i = 0; i < k; ++i) {
         const int h = h0 - i;
-        T* b = p.b + i;
-        if (i > 0) {
-            if (deflationEnds(p.c[i - 1], p.c + i, 1, h, tol, r.normC, s.relC, &r.zeroTransfer)) {
-                ends = true;
-                break;
-            }
-            // b(0) = 0 with a nonzero below: the state swap of the next block takes this step
-            if (isZeroEntry(b[0]) && !isZeroVector(h - 1, b + 1, 1)) break;
+        const T pivot = p.pivots[i];
+        if (!(magnitude(pivot) > s.roundingOfA)) {
+            r.zeroTransfer = true;
+            return true;
         }
-        const std::ptrdiff_t col = static_cast<std::ptrdiff_t>(i) * h0;
-        T* v = p.V + i + col;
-        T* tcol = p.Tm + static_cast<std::ptrdiff_t>(i) * kPanel;
-        T* y = p.Y + col;
-        T* z = p.Z + col;
-        for (int j = 0; j < i; ++j) tcol[j] = T(0.0);
-        T pivot = b[0];
-        if (!isZeroVector(h - 1, b + 1, 1)) {
-            T tau = T(0.0);
-            la::larfg(h, b, b + 1, 1, &tau);
-            pivot = b[0];
-            if (!(magnitude(pivot) > s.roundingOfA)) {
-                r.zeroTransfer = true;
-                ends = true;
-                break;
-            }
-            b[0] = T(1.0);
-            if (s.frobA < 0.0)  // no reflector so far: A0 is the current window
+        if (p.reflector[i]) {
+            if (s.frobA < 0.0)  // no reflector before: A0(i:, i:) is the window
                 s.frobA = frobeniusNorm(h, a0 + i + static_cast<std::ptrdiff_t>(i) * ld, ld);
             s.reflectorStep(h, magnitude(pivot));
-            la::copy(h, b, 1, v, 1);
-            // c := c*H = c - tau*(c*v)*v^H
-            T cv = T(0.0);
-            for (int j = 0; j < h; ++j) cv += p.c[i + j] * v[j];
-            cv *= tau;
-            for (int j = 0; j < h; ++j) p.c[i + j] -= cv * conjOf(v[j]);
-            // T(0:i-1, i) = -tau*T*V^H*v, T(i, i) = tau; Y(:, i) = tau*(A0*v - Y*V^H*v)
-            la::gemv("N", h0, h, T(1.0), a0 + static_cast<std::ptrdiff_t>(i) * ld, ld, v, 1, T(0.0),
-                     y, 1);
-            la::gemv("C", h, h0, T(1.0), a0 + i, ld, v, 1, T(0.0), z, 1);
-            if (i > 0) {
-                la::gemv("C", h, i, T(1.0), p.V + i, h0, v, 1, T(0.0), tcol, 1);
-                la::gemv("N", h0, i, T(-1.0), p.Y, h0, tcol, 1, T(1.0), y, 1);
-                la::trmv("U", "N", "N", i, p.Tm, kPanel, tcol, 1);
-                la::scale(i, -tau, tcol, 1);
-            }
-            la::scale(h0, tau, y, 1);
-            tcol[i] = tau;
-        } else if (!(magnitude(pivot) > s.roundingOfA)) {
-            // b = 0, or at the rounding level: the transfer function is zero
-            r.zeroTransfer = true;
-            ends = true;
-            break;
         } else {
             s.relC += s.errorOfA / magnitude(pivot);
-            v[0] = T(1.0);  // H = I: T, Y and Z keep zero columns
-            tcol[i] = T(0.0);
-            for (int j = 0; j < h0; ++j) y[j] = z[j] = T(0.0);
         }
         r.gain.multiply(pivot);
-        k = i + 1;
-        // the next b, and the first row and column that leave the window
-        columnAndRowOfStep(p, a0, ld, i);
-        la::copy(h - 1, p.x + i + 1, 1, p.b + i + 1, 1);
-        s.removeFirstRowAndColumn(h, p.u + i, 1, p.b + i + 1);
-        if (k == kPanel || h == 1) break;
+        if (s.frobA > 0.0) {
+            rowOfStep(p, a0, ld, i);
+            s.removeFirstRowAndColumn(h, p.u + i, 1, p.B + static_cast<std::ptrdiff_t>(i) * h0);
+        }
     }
     finishPanel(w, p, k);
     return ends;
