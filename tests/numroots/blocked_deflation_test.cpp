@@ -26,9 +26,11 @@ struct CrossoverScope {
 
 // M = [0 c; b A] of relative degree r: an upper Hessenberg A (subdiagonal about 1, the upper
 // part small), b = e1 and c(0..r-2) = 0, hidden by a random orthogonal or unitary similarity.
-// With `shortcuts`, the similarity leaves the first state alone, so that b stays e1 and c's
-// first entries zero: the first steps take b as it is.
-std::vector<cplx> relativeDegreeSystem(int n, int r, bool complexData, bool shortcuts,
+// With `shortcuts`, the similarity leaves the first r states alone, so that b stays e1 and c's
+// first entries zero: the first steps take b as it is. With skip >= 0 the chain jumps a state
+// there (A(skip+2, skip) = 1, A(skip+1, skip) = 0): the step after it finds b(0) = 0 and swaps
+// a state to the front.
+std::vector<cplx> relativeDegreeSystem(int n, int r, bool complexData, bool shortcuts, int skip,
                                        unsigned seed) {
     std::mt19937 rng(seed);
     std::normal_distribution<double> g;
@@ -39,6 +41,10 @@ std::vector<cplx> relativeDegreeSystem(int n, int r, bool complexData, bool shor
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i <= j; ++i) a[i + j * n] = s * entry();
         if (j + 1 < n) a[(j + 1) + j * n] = u(rng);
+    }
+    if (skip >= 0) {
+        a[(skip + 1) + skip * n] = 0.0;
+        a[(skip + 2) + skip * n] = 1.0;
     }
     b[0] = 1.0;
     for (int j = r - 1; j < n; ++j) c[j] = entry();
@@ -120,19 +126,22 @@ TEST(BlockedDeflation, AgreesWithTheOneStepForm) {
     struct Shape {
         int n, r;
         bool shortcuts;
+        int skip;
     };
-    const std::vector<Shape> shapes = {{5, 3, false},   {40, 1, false},  {40, 2, false},
-                                       {70, 31, false}, {70, 33, false}, {75, 35, false},
-                                       {90, 60, false}, {50, 20, true},  {70, 40, true}};
+    const std::vector<Shape> shapes = {
+        {5, 3, false, -1},   {40, 1, false, -1},  {40, 2, false, -1},  {70, 31, false, -1},
+        {70, 33, false, -1}, {75, 35, false, -1}, {90, 60, false, -1}, {50, 20, true, -1},
+        {70, 40, true, -1},  {50, 20, true, 1},   {70, 40, true, 36}};
     unsigned seed = 11;
     for (const Shape& sh : shapes)
         for (int crossover : {1, 40})
             for (bool complexData : {false, true}) {
                 SCOPED_TRACE("n " + std::to_string(sh.n) + ", r " + std::to_string(sh.r) +
-                             (sh.shortcuts ? ", shortcut steps" : "") + ", crossover " +
+                             (sh.shortcuts ? ", shortcut steps" : "") +
+                             (sh.skip >= 0 ? ", a state swap" : "") + ", crossover " +
                              std::to_string(crossover) + (complexData ? ", complex" : ", real"));
                 const std::vector<cplx> m =
-                    relativeDegreeSystem(sh.n, sh.r, complexData, sh.shortcuts, ++seed);
+                    relativeDegreeSystem(sh.n, sh.r, complexData, sh.shortcuts, sh.skip, ++seed);
                 if (!complexData) compareForms<double>(m, crossover, 1e-8);
                 compareForms<cplx>(m, crossover, 1e-8);
             }
