@@ -841,7 +841,7 @@ std::vector<int> parseSizes(const char* text) {
 }  // namespace
 
 // Usage: numroots_bench [--sizes=2,5,20,100,300,1000] [--path=real|complex|both]
-//        [--plugin=FILE] [--count] [--diagnostics] [--gegv-max=N]
+//        [--plugin=FILE] [--count] [--diagnostics] [--crossover=N] [--gegv-max=N]
 //        [--ggev3-max=N] [--layout=N [--rounds=R] [--variant=V]] [--workspace [--rounds=R]]
 //        [Google Benchmark options]
 // --count: instruction counts instead of times (run it under callgrind).
@@ -852,6 +852,8 @@ std::vector<int> parseSizes(const char* text) {
 // workspace length (workspaceExperiment) at the --sizes orders (R rounds, default 3), instead
 // of the benchmarks.
 // --diagnostics: also the phase and layout benchmarks (phases, limit-window).
+// --crossover=N: the in-process phases (deflate, phases) block the deflation from windows of
+// N states on (0: never); the plug-in keeps its build's crossover.
 // --gegv-max, --ggev3-max: the largest orders at which xGEGV (default 300) and xGGEV3 (default
 // 1000) are timed on their own.
 int main(int argc, char** argv) {
@@ -886,6 +888,8 @@ int main(int argc, char** argv) {
             layoutOnly = std::atoi(argv[i] + 10);
         else if (arg.rfind("--plugin=", 0) == 0)
             plugin = arg.substr(9);
+        else if (arg.rfind("--crossover=", 0) == 0)
+            setBlockedDeflationCrossover(std::atoi(argv[i] + 12));
         else
             rest.push_back(argv[i]);
     }

@@ -14,12 +14,29 @@
 #   NR_BLAS_FLAVOUR reference | openblas-serial | openblas-pthread
 #   NR_WITH_OCTAVE  also build and test the GNU Octave plug-ins (native target only)
 #   NR_WITH_BENCH   build the benchmarks (native target only)
+#   NR_DEFLATION_CROSSOVER  window order from which the deflation's reflector steps are
+#                   blocked (Level-3 products); 0 never. Default: 0 with the reference BLAS
+#                   (slower there at every order), 96 with OpenBLAS (measured in
+#                   docs/performance.md)
 
 option(NR_FORCE_GGEV "Use xGGEV even where xGEGV exist" OFF)
 set(NR_SANITIZE "" CACHE STRING "Sanitizer: empty, address or thread")
 set(NR_BLAS_FLAVOUR "reference" CACHE STRING "reference, openblas-serial or openblas-pthread")
 option(NR_WITH_OCTAVE "Build and test the GNU Octave plug-ins" OFF)
 option(NR_WITH_BENCH "Build the benchmarks" OFF)
+set(NR_DEFLATION_CROSSOVER "" CACHE STRING
+  "Window order from which the deflation is blocked (0: never; empty: the BLAS flavour's)")
+if(NR_DEFLATION_CROSSOVER STREQUAL "")
+  if(NR_BLAS_FLAVOUR STREQUAL "reference")
+    set(NR_DEFLATION_CROSSOVER_VALUE 0)
+  else()
+    set(NR_DEFLATION_CROSSOVER_VALUE 96)
+  endif()
+elseif(NR_DEFLATION_CROSSOVER MATCHES "^[0-9]+$")
+  set(NR_DEFLATION_CROSSOVER_VALUE ${NR_DEFLATION_CROSSOVER})
+else()
+  message(FATAL_ERROR "NR_DEFLATION_CROSSOVER must be empty or a nonnegative integer")
+endif()
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(NR_FLAVOUR i386)

@@ -28,7 +28,8 @@ function(nr_add_plugin name)
     add_library(${name}_core INTERFACE)
     set(scope INTERFACE)
   endif()
-  target_compile_definitions(${name}_core ${scope} $<$<BOOL:${NR_USE_GEGV}>:NR_USE_GEGV>)
+  target_compile_definitions(${name}_core ${scope} $<$<BOOL:${NR_USE_GEGV}>:NR_USE_GEGV>
+    NR_DEFLATION_CROSSOVER=${NR_DEFLATION_CROSSOVER_VALUE})
 
   add_library(${name} MODULE ${dir}/gateway.cpp ${PROJECT_SOURCE_DIR}/host/version.cpp)
   set_target_properties(${name} PROPERTIES

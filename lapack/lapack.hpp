@@ -49,11 +49,19 @@ void ztrsv_(const char* uplo, const char* trans, const char* diag, const int* n,
             const int* lda, cplx* x, const int* incx, flen, flen, flen);
 void ztrmv_(const char* uplo, const char* trans, const char* diag, const int* n, const cplx* a,
             const int* lda, cplx* x, const int* incx, flen, flen, flen);
+void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, const double* a,
+            const int* lda, const double* x, const int* incx, const double* beta, double* y,
+            const int* incy, flen);
+void dtrmv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a,
+            const int* lda, double* x, const int* incx, flen, flen, flen);
 
 // Level-3 BLAS: triangular matrix product and Hermitian rank-2k update.
 void ztrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
             const int* n, const cplx* alpha, const cplx* a, const int* lda, cplx* b, const int* ldb,
             flen, flen, flen, flen);
+void dtrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
+            const int* n, const double* alpha, const double* a, const int* lda, double* b,
+            const int* ldb, flen, flen, flen, flen);
 void zher2k_(const char* uplo, const char* trans, const int* n, const int* k, const cplx* alpha,
              const cplx* a, const int* lda, const cplx* b, const int* ldb, const double* beta,
              cplx* c, const int* ldc, flen, flen);
@@ -138,6 +146,9 @@ inline double lange(const char* norm, int m, int n, const cplx* a, int lda, doub
 // x := da*x with a real da.
 inline void scal(int n, double da, double* x, int incx) { dscal_(&n, &da, x, &incx); }
 inline void scal(int n, double da, cplx* x, int incx) { zdscal_(&n, &da, x, &incx); }
+// x := a*x with a of the path's type.
+inline void scale(int n, double a, double* x, int incx) { dscal_(&n, &a, x, &incx); }
+inline void scale(int n, cplx a, cplx* x, int incx) { zscal_(&n, &a, x, &incx); }
 
 inline void copy(int n, const double* x, int incx, double* y, int incy) {
     dcopy_(&n, x, &incx, y, &incy);
@@ -170,6 +181,47 @@ inline void geru(int m, int n, double alpha, const double* x, int incx, const do
 inline void geru(int m, int n, cplx alpha, const cplx* x, int incx, const cplx* y, int incy,
                  cplx* a, int lda) {
     zgeru_(&m, &n, &alpha, x, &incx, y, &incy, a, &lda);
+}
+
+// y := alpha*op(A)*x + beta*y; trans "N" or "C" (the transpose on the real path).
+inline void gemv(const char* trans, int m, int n, double alpha, const double* a, int lda,
+                 const double* x, int incx, double beta, double* y, int incy) {
+    dgemv_(trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);
+}
+inline void gemv(const char* trans, int m, int n, cplx alpha, const cplx* a, int lda, const cplx* x,
+                 int incx, cplx beta, cplx* y, int incy) {
+    zgemv_(trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);
+}
+
+// x := op(A)*x with A triangular.
+inline void trmv(const char* uplo, const char* trans, const char* diag, int n, const double* a,
+                 int lda, double* x, int incx) {
+    dtrmv_(uplo, trans, diag, &n, a, &lda, x, &incx, 1, 1, 1);
+}
+inline void trmv(const char* uplo, const char* trans, const char* diag, int n, const cplx* a,
+                 int lda, cplx* x, int incx) {
+    ztrmv_(uplo, trans, diag, &n, a, &lda, x, &incx, 1, 1, 1);
+}
+
+// C := alpha*op(A)*op(B) + beta*C.
+inline void gemm(const char* transa, const char* transb, int m, int n, int k, double alpha,
+                 const double* a, int lda, const double* b, int ldb, double beta, double* c,
+                 int ldc) {
+    dgemm_(transa, transb, &m, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);
+}
+inline void gemm(const char* transa, const char* transb, int m, int n, int k, cplx alpha,
+                 const cplx* a, int lda, const cplx* b, int ldb, cplx beta, cplx* c, int ldc) {
+    zgemm_(transa, transb, &m, &n, &k, &alpha, a, &lda, b, &ldb, &beta, c, &ldc, 1, 1);
+}
+
+// B := alpha*op(A)*B (side "L") or alpha*B*op(A) (side "R") with A triangular.
+inline void trmm(const char* side, const char* uplo, const char* transa, const char* diag, int m,
+                 int n, double alpha, const double* a, int lda, double* b, int ldb) {
+    dtrmm_(side, uplo, transa, diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);
+}
+inline void trmm(const char* side, const char* uplo, const char* transa, const char* diag, int m,
+                 int n, cplx alpha, const cplx* a, int lda, cplx* b, int ldb) {
+    ztrmm_(side, uplo, transa, diag, &m, &n, &alpha, a, &lda, b, &ldb, 1, 1, 1, 1);
 }
 
 }  // namespace la

@@ -68,6 +68,22 @@ void scaleBlockByPow2(int m, int n, T* a, int lda, int e) {
         scaleVectorByPow2(m, a + static_cast<std::ptrdiff_t>(j) * lda, 1, e);
 }
 
+// max|a_ij| over the m x n block at a (leading dimension lda), NaN where an entry's magnitude
+// is NaN, 0 for an empty block: the value of xLANGE("M") (the same magnitudes, the same test),
+// without its per-entry NaN test call.
+template <class T>
+double maxMagnitude(int m, int n, const T* a, int lda) {
+    double value = 0.0;
+    for (int j = 0; j < n; ++j) {
+        const T* col = a + static_cast<std::ptrdiff_t>(j) * lda;
+        for (int i = 0; i < m; ++i) {
+            const double t = std::abs(col[i]);
+            if (value < t || std::isnan(t)) value = t;
+        }
+    }
+    return value;
+}
+
 // The largest real or imaginary part in magnitude over the m x n block at a (leading
 // dimension lda).
 template <class T>

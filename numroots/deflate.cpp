@@ -36,7 +36,7 @@ DeflatedSystem<T> deflate(T* sys, int n, double tol, T* work) {
     bool zeroTransfer = false;
     if (n > 0) {
         // normA = max|A| + 1, normB = max|b|, normC = max|c|
-        const double maxA = la::lange("M", n, n, w.A(), w.ld, rwork);
+        const double maxA = maxMagnitude(n, n, w.A(), w.ld);
         FirstNorms norms;
         norms.normA = maxA + 1.0;
         norms.normB = la::lange("M", n, 1, w.b(), w.ld, rwork);

@@ -373,7 +373,7 @@ ZerosOutcome zerosOf(const DeflatedSystem<T>& system, T* eblock, T* work, int lw
     double* rwork = reinterpret_cast<double*>(work);
     // normA = max|A| (the first phase's value where A is unchanged since), normB = max|b|
     WindowNorms nm;
-    nm.normA = system.maxA >= 0.0 ? system.maxA : la::lange("M", h, h, w.A(), w.ld, rwork);
+    nm.normA = system.maxA >= 0.0 ? system.maxA : maxMagnitude(h, h, w.A(), w.ld);
     nm.normB = la::lange("M", h, 1, w.b(), w.ld, rwork);
     nm.normC = system.normC;
     nm.absD = magnitude(*w.d());

@@ -54,8 +54,20 @@ struct DeflatedSystem {
 inline constexpr int kRawBorderOffset = 4;
 
 // The size of the work array in entries of the path's type, with k = min(n, 50):
-// 15n + max(32n, (k+2)k) + 1. Defined for n >= 0.
+// 15n + max(32n, (k+2)k) + 1, and blockedDeflationWork(n) more. Defined for n >= 0.
 int workSize(int n);
+
+// The deflation groups its reflector steps into blocks (Level-3 products) while the window has
+// at least blockedDeflationCrossover() states (0: never; the build sets it for its BLAS) and
+// the system at most kBlockedDeflationMaxOrder. blockedDeflationWork(n): the entries that
+// this needs in the work array of a system of n states (0 where the steps are not blocked).
+constexpr int kBlockedDeflationMaxOrder = 1 << 22;
+int blockedDeflationCrossover();
+bool deflationIsBlocked(int n);
+int blockedDeflationWork(int n);
+// For tests: h >= 0 sets the crossover (0: never blocked, 1: always), h < 0 restores the
+// build's. Not for concurrent use with numroots calls that should see one or the other.
+void setBlockedDeflationCrossover(int h);
 
 // Phase 1 on the system copy sys ((n+1)^2 entries, leading dimension n+1, the window origin 0
 // and h = n) with the work array `work` (workSize(n) entries): measure the system, then scale

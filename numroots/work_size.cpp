@@ -11,5 +11,5 @@ constexpr int kWorkOrderCap = 50;
 
 int workSize(int n) {
     const int k = std::min(n, kWorkOrderCap);
-    return 15 * n + utImax(32 * n, (k + 2) * k) + 1;
+    return 15 * n + utImax(32 * n, (k + 2) * k) + 1 + blockedDeflationWork(n);
 }

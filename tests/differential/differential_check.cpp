@@ -60,6 +60,9 @@
 
 #include "host/mex.hpp"
 #include "kernels/cplx.hpp"
+#ifdef NR_DIFFERENTIAL_BLOCKED
+#include "numroots/reduction.hpp"
+#endif
 #include "standin/standin.hpp"
 
 namespace {
@@ -900,12 +903,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+#ifdef NR_DIFFERENTIAL_BLOCKED
+        // the gateway linked in, its deflation blocked for every window
+        setBlockedDeflationCrossover(1);
+        const standin::MexFunction fn = &mexFunction;
+#else
         standin::Plugin plugin(std::string(NR_PLUGIN_DIR) + "/numroots" NR_PLUGIN_SUFFIX);
+        const standin::MexFunction fn = plugin.function();
+#endif
         for (const std::string& f : files)
             for (const Case& c : readCases(f))
                 if ((run.classes.empty() || run.classes.count(c.cls)) &&
                     (run.onlyCase < 0 || run.onlyCase == c.id))
-                    runCase(run, plugin.function(), c);
+                    runCase(run, fn, c);
     } catch (const std::exception& e) {
         std::printf("FAIL %s\n", e.what());
         return 1;

@@ -56,6 +56,26 @@ TEST(KnownSystems, AtToleranceZero) {
     }
 }
 
+// The same through the blocked deflation: blocks from every window on (1) and blocks that leave
+// the last steps to the one-step form (3).
+TEST(KnownSystems, ThroughThePhasesBlocked) {
+    for (int crossover : {1, 3}) {
+        setBlockedDeflationCrossover(crossover);
+        for (const KnownCase& c : nrtest::kKnownCases) {
+            for (unsigned seed : {1u, 2u, 3u}) {
+                SCOPED_TRACE(c.what + ", seed " + std::to_string(seed) + ", crossover " +
+                             std::to_string(crossover));
+                const std::vector<cplx> m = nrtest::systemMatrix(c, seed);
+                for (double tol : {nrtest::kKnownTol, 0.0}) {
+                    if (!c.complexData) checkThroughThePhases<double>(c, m, tol != 0.0, tol);
+                    checkThroughThePhases<cplx>(c, m, tol != 0.0 && c.complexData, tol);
+                }
+            }
+        }
+    }
+    setBlockedDeflationCrossover(-1);
+}
+
 TEST(KnownSystems, ThroughThePlugin) {
     for (const KnownCase& c : nrtest::kKnownCases) {
         SCOPED_TRACE(c.what);
