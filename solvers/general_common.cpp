@@ -57,6 +57,37 @@ void fromComplex(int r, int c, const cplx* src, cplx* dst, int ldd) {
     copyBlock(r, c, src, r, dst, ldd);
 }
 
+double upperFrobeniusNorm(int n, const cplx* T, std::ptrdiff_t ldt) {
+    double big = 0.0;
+    for (Index j = 0; j < n; ++j)
+        for (Index i = 0; i <= j; ++i)
+            big = std::max({big, std::abs(T[i + j * ldt].real()), std::abs(T[i + j * ldt].imag())});
+    if (big == 0.0 || !std::isfinite(big)) return big;
+    double sum = 0.0;
+    for (Index j = 0; j < n; ++j)
+        for (Index i = 0; i <= j; ++i) sum += std::norm(T[i + j * ldt] / big);
+    return big * std::sqrt(sum);
+}
+
+int stabilityStatus(Region region, int n, const cplx* T, std::ptrdiff_t ldt, bool firstInOrder) {
+    const double u = std::ldexp(1.0, -53);
+    const double norm = upperFrobeniusNorm(n, T, ldt);
+    const double margin =
+        kBoundaryMargin * u * (region == Region::continuous ? norm : std::max(1.0, norm));
+    bool boundary = false;
+    for (Index i = 0; i < n; ++i) {
+        const cplx z = T[i + i * ldt];
+        // the signed distance into the unstable side
+        const double v = region == Region::continuous ? z.real() : std::abs(z) - 1.0;
+        if (v > margin) return 2;
+        if (v >= -margin) {
+            if (firstInOrder) return 1;
+            boundary = true;
+        }
+    }
+    return boundary ? 1 : 0;
+}
+
 bool ordersFit(int r, int c) {
     const std::uint64_t big = static_cast<std::uint64_t>(std::max(r, c));
     return big * big <= static_cast<std::uint64_t>(INT_MAX) / 4;

@@ -345,17 +345,6 @@ int factorBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx
     return 0;
 }
 
-// The kernel's status for this diagonal, in its order and arithmetic: the first |a(i,i)| >= 1
-// (1 for modulus exactly 1, 2 above), or 0.
-int kernelEigenvalueStatus(int n, const cplx* A, Index lda) {
-    const int one = 1;
-    for (Index i = 0; i < n; ++i) {
-        const double d = dznrm2_(&one, A + i + i * lda, &one);
-        if (d >= 1.0) return d == 1.0 ? 1 : 2;
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::size_t lyapunovDiscreteRecursiveWorkSize(int n, int m, int crossover) {
@@ -373,8 +362,9 @@ void lyapunovFactorDiscreteRecursive(int n, int m, const cplx* A, int lda, cplx*
                                    lyapunovDiscreteRecursiveWorkSize(n, m, crossover), crossover);
     if (*info != 0) return;
     if (n == 0 || m == 0) return;
-    // the kernel's status before anything is touched (the blocks returning G do not test)
-    if ((*info = kernelEigenvalueStatus(n, A, lda)) != 0) return;
+    // the shared stability test before anything is touched (the blocks returning G do not
+    // test)
+    if ((*info = stabilityStatus(Region::discrete, n, A, lda, true)) != 0) return;
     const Recursion r{m, crossover, lda, ldb, ldu, false};
     // a square B is reduced to its triangle like a taller one: the leading blocks then see
     // only the triangle's rows

@@ -25,60 +25,6 @@ const cplx kZero(0.0, 0.0);
 
 using Index = std::ptrdiff_t;
 
-// A^H*Y + Y*B = F for Y (k x l), A (k x k) and B (l x l) upper triangular; Y overwrites F.
-// Recursive, with column-by-column substitution for blocks of at most `crossover`.
-void solveAdjointSylvester(int k, int l, const cplx* A, Index lda, const cplx* B, Index ldb,
-                           cplx* F, Index ldf, int crossover) {
-    if (k <= crossover && l <= crossover) {
-        for (Index j = 0; j < l; ++j) {
-            cplx* f = F + j * ldf;
-            // f := f - Y(:,1:j-1)*B(1:j-1,j)
-            for (Index p = 0; p < j; ++p) {
-                const cplx b = B[p + j * ldb];
-                const cplx* y = F + p * ldf;
-                for (Index i = 0; i < k; ++i) f[i] -= y[i] * b;
-            }
-            // (A^H + b(j,j)*I)*y = f, A^H lower triangular: forward substitution
-            const cplx bjj = B[j + j * ldb];
-            for (Index i = 0; i < k; ++i) {
-                const cplx* a = A + i * lda;
-                cplx s = f[i];
-                for (Index q = 0; q < i; ++q) s -= std::conj(a[q]) * f[q];
-                f[i] = s / (std::conj(a[i]) + bjj);
-            }
-        }
-        return;
-    }
-    const int ilda = static_cast<int>(lda), ildb = static_cast<int>(ldb);
-    const int ildf = static_cast<int>(ldf);
-    if (k >= l) {
-        const int k1 = splitPoint(k), k2 = k - k1;
-        const cplx* A_TR = A + k1 * lda;
-        const cplx* A_BR = A + k1 + k1 * lda;
-        cplx* F_T = F;
-        cplx* F_B = F + k1;
-        // A_TL^H*Y_T + Y_T*B = F_T
-        solveAdjointSylvester(k1, l, A, lda, B, ldb, F_T, ldf, crossover);
-        // F_B = F_B - A_TR^H*Y_T
-        zgemm_("C", "N", &k2, &l, &k1, &kMinusOne, A_TR, &ilda, F_T, &ildf, &kOne, F_B, &ildf, 1,
-               1);
-        // A_BR^H*Y_B + Y_B*B = F_B
-        solveAdjointSylvester(k2, l, A_BR, lda, B, ldb, F_B, ldf, crossover);
-        return;
-    }
-    const int l1 = splitPoint(l), l2 = l - l1;
-    const cplx* B_TR = B + l1 * ldb;
-    const cplx* B_BR = B + l1 + l1 * ldb;
-    cplx* F_L = F;
-    cplx* F_R = F + l1 * ldf;
-    // A^H*Y_L + Y_L*B_TL = F_L
-    solveAdjointSylvester(k, l1, A, lda, B, ldb, F_L, ldf, crossover);
-    // F_R = F_R - Y_L*B_TR
-    zgemm_("N", "N", &k, &l2, &l1, &kMinusOne, F_L, &ildf, B_TR, &ildb, &kOne, F_R, &ildf, 1, 1);
-    // A^H*Y_R + Y_R*B_BR = F_R
-    solveAdjointSylvester(k, l2, A, lda, B_BR, ldb, F_R, ldf, crossover);
-}
-
 // Workspace of the kernel on a whole n-block: copies of A, B and U, and its own workspace.
 std::uint64_t kernelBlockSize(int n, int m) {
     const std::uint64_t nn = std::uint64_t(n) * std::uint64_t(n);
@@ -169,6 +115,58 @@ int factorBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx
 
 }  // namespace
 
+void solveAdjointSylvester(int k, int l, const cplx* A, Index lda, const cplx* B, Index ldb,
+                           cplx* F, Index ldf, int crossover) {
+    if (k <= crossover && l <= crossover) {
+        for (Index j = 0; j < l; ++j) {
+            cplx* f = F + j * ldf;
+            // f := f - Y(:,1:j-1)*B(1:j-1,j)
+            for (Index p = 0; p < j; ++p) {
+                const cplx b = B[p + j * ldb];
+                const cplx* y = F + p * ldf;
+                for (Index i = 0; i < k; ++i) f[i] -= y[i] * b;
+            }
+            // (A^H + b(j,j)*I)*y = f, A^H lower triangular: forward substitution
+            const cplx bjj = B[j + j * ldb];
+            for (Index i = 0; i < k; ++i) {
+                const cplx* a = A + i * lda;
+                cplx s = f[i];
+                for (Index q = 0; q < i; ++q) s -= std::conj(a[q]) * f[q];
+                f[i] = s / (std::conj(a[i]) + bjj);
+            }
+        }
+        return;
+    }
+    const int ilda = static_cast<int>(lda), ildb = static_cast<int>(ldb);
+    const int ildf = static_cast<int>(ldf);
+    if (k >= l) {
+        const int k1 = splitPoint(k), k2 = k - k1;
+        const cplx* A_TR = A + k1 * lda;
+        const cplx* A_BR = A + k1 + k1 * lda;
+        cplx* F_T = F;
+        cplx* F_B = F + k1;
+        // A_TL^H*Y_T + Y_T*B = F_T
+        solveAdjointSylvester(k1, l, A, lda, B, ldb, F_T, ldf, crossover);
+        // F_B = F_B - A_TR^H*Y_T
+        zgemm_("C", "N", &k2, &l, &k1, &kMinusOne, A_TR, &ilda, F_T, &ildf, &kOne, F_B, &ildf, 1,
+               1);
+        // A_BR^H*Y_B + Y_B*B = F_B
+        solveAdjointSylvester(k2, l, A_BR, lda, B, ldb, F_B, ldf, crossover);
+        return;
+    }
+    const int l1 = splitPoint(l), l2 = l - l1;
+    const cplx* B_TR = B + l1 * ldb;
+    const cplx* B_BR = B + l1 + l1 * ldb;
+    cplx* F_L = F;
+    cplx* F_R = F + l1 * ldf;
+    // A^H*Y_L + Y_L*B_TL = F_L
+    solveAdjointSylvester(k, l1, A, lda, B, ldb, F_L, ldf, crossover);
+    // F_R = F_R - Y_L*B_TR
+    zgemm_("N", "N", &k, &l2, &l1, &kMinusOne, F_L, &ildf, B_TR, &ildb, &kOne, F_R, &ildf, 1, 1);
+    // A^H*Y_R + Y_R*B_BR = F_R
+    solveAdjointSylvester(k, l2, A, lda, B_BR, ldb, F_R, ldf, crossover);
+}
+
 std::size_t lyapunovContinuousRecursiveWorkSize(int n, int m, int crossover) {
     if (n < 1 || m < 1 || crossover < 1) return 0;
     return saturatedSize(blockSize(n, m, crossover));
@@ -182,6 +180,8 @@ void lyapunovFactorContinuousRecursive(int n, int m, const cplx* A, int lda, cpl
                                    lyapunovContinuousRecursiveWorkSize(n, m, crossover), crossover);
     if (*info != 0) return;
     if (n == 0 || m == 0) return;
+    // the shared stability test, before anything is touched
+    if ((*info = stabilityStatus(Region::continuous, n, A, lda, true)) != 0) return;
     const Recursion r{m, crossover, lda, ldb, ldu};
     *info = factorBlock(r, n, A, B, U, work);
 }
