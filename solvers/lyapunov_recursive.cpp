@@ -25,19 +25,42 @@ const cplx kZero(0.0, 0.0);
 
 using Index = std::ptrdiff_t;
 
-// Workspace of the kernel on a whole n-block: copies of A, B and U, and its own workspace.
-std::uint64_t kernelBlockSize(int n, int m) {
-    const std::uint64_t nn = std::uint64_t(n) * std::uint64_t(n);
-    return 2 * nn + std::uint64_t(m) * std::uint64_t(n) + lyapunovContinuousWorkSize(n);
+// The workspace of the recursion, sized and carved by these two functions alone.
+// A kernel block of order n: copies of A, B (m x n) and U, then the kernel's own workspace.
+struct KernelBlockLayout {
+    Index a, b, u, kernel, total;
+};
+KernelBlockLayout kernelBlockLayout(int n, int m) {
+    const Index nn = static_cast<Index>(n) * n;
+    KernelBlockLayout at;
+    at.a = 0;
+    at.b = at.a + nn;
+    at.u = at.b + static_cast<Index>(m) * n;
+    at.kernel = at.u + nn;
+    at.total = at.kernel + static_cast<Index>(lyapunovContinuousWorkSize(n));
+    return at;
+}
+
+// A split n = n1 + n2: C (m x n1), F (n1 x n2) and M (n1 x n1), then the leading block's
+// recursion; the trailing block's starts at 0 again (the split's own pieces are free then).
+struct SplitLayout {
+    Index c, f, mm, deeper;
+};
+SplitLayout splitLayout(int n1, int n2, int m) {
+    SplitLayout at;
+    at.c = 0;
+    at.f = at.c + static_cast<Index>(m) * n1;
+    at.mm = at.f + static_cast<Index>(n1) * n2;
+    at.deeper = at.mm + static_cast<Index>(n1) * n1;
+    return at;
 }
 
 std::uint64_t blockSize(int n, int m, int crossover) {
-    if (n <= crossover) return kernelBlockSize(n, m);
+    const std::uint64_t whole = static_cast<std::uint64_t>(kernelBlockLayout(n, m).total);
+    if (n <= crossover) return whole;
     const int n1 = splitPoint(n), n2 = n - n1;
-    const std::uint64_t own =
-        std::uint64_t(m) * n1 + std::uint64_t(n1) * n2 + std::uint64_t(n1) * n1;
-    return std::max(
-        {kernelBlockSize(n, m), own + blockSize(n1, m, crossover), blockSize(n2, m, crossover)});
+    const std::uint64_t own = static_cast<std::uint64_t>(splitLayout(n1, n2, m).deeper);
+    return std::max({whole, own + blockSize(n1, m, crossover), blockSize(n2, m, crossover)});
 }
 
 struct Recursion {
@@ -50,10 +73,11 @@ struct Recursion {
 // written (zeros where the kernel leaves zeros), its strictly lower part is not touched.
 int kernelBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx* work) {
     const Index nn = static_cast<Index>(n) * n;
-    cplx* a = work;
-    cplx* b = a + nn;
-    cplx* u = b + static_cast<Index>(r.m) * n;
-    cplx* kernelWork = u + nn;
+    const KernelBlockLayout at = kernelBlockLayout(n, r.m);
+    cplx* a = work + at.a;
+    cplx* b = work + at.b;
+    cplx* u = work + at.u;
+    cplx* kernelWork = work + at.kernel;
     copyBlock(n, n, A, r.lda, a, n);
     copyBlock(r.m, n, B, r.ldb, b, r.m);
     std::fill(u, u + nn, kZero);
@@ -75,10 +99,11 @@ int factorBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx
     cplx* U_TL = U;
     cplx* U_TR = U + n1 * r.ldu;
     cplx* U_BR = U + n1 + n1 * r.ldu;
-    cplx* C = work;                             // m x n1: B_L as it enters, then B_L*U_TL^-1
-    cplx* F = C + static_cast<Index>(m) * n1;   // n1 x n2
-    cplx* M = F + static_cast<Index>(n1) * n2;  // n1 x n1
-    cplx* deeper = M + static_cast<Index>(n1) * n1;
+    const SplitLayout at = splitLayout(n1, n2, m);
+    cplx* C = work + at.c;   // m x n1: B_L as it enters, then B_L*U_TL^-1
+    cplx* F = work + at.f;   // n1 x n2
+    cplx* M = work + at.mm;  // n1 x n1
+    cplx* deeper = work + at.deeper;
     const int ldb = static_cast<int>(r.ldb), ldu = static_cast<int>(r.ldu);
 
     copyBlock(m, n1, B_L, r.ldb, C, m);
