@@ -13,6 +13,11 @@
 //   lyapunovFactorContinuousGeneral     U with X = U^H*U, A^H*X + X*A + B^H*B = 0
 //   lyapunovFactorDiscreteGeneral       U with X = U^H*U, A^H*X*A - X + B^H*B = 0
 //   solveSylvesterGeneral               A*X*B^H + s*X = C, A and B general
+//   solveStandardSylvesterTriangular    op(A)*X + isgn*X*op(B) = scale*C, A and B upper
+//                                       triangular (LAPACK's xTRSYL): recursive blocked
+//   solveStandardSylvesterGeneral       the same for general A and B
+//   lyapunovSolutionContinuousGeneral   X of A^H*X + X*A + Q = 0 or A*X + X*A^H + Q = 0
+//   lyapunovSolutionDiscreteGeneral     X of A^H*X*A - X + Q = 0 or A*X*A^H - X + Q = 0
 //
 // Shapes. The front ends follow LAPACK and LAPACK++: column-major buffers, every matrix with
 // its own leading dimension (so a block of a larger matrix can be passed in place), sizes and
@@ -303,5 +308,97 @@ void solveSylvesterGeneral(int m, int n, int s, const cplx* A, int lda, const cp
                            cplx* C, int ldc, int* info);
 void solveSylvesterGeneral(int m, int n, int s, const double* A, int lda, const double* B, int ldb,
                            double* C, int ldc, int* info);
+
+// ---------------------------------------------------------------------------------------
+// solveStandardSylvesterTriangular: op(A)*X + isgn*X*op(B) = scale*C, Level-3.
+//
+// LAPACK's ztrsyl equation and argument order (with leading dimensions, workspace and lwork):
+// op(M) = M for 'N' (or 'n'), M^H for 'C' (or 'c'); isgn = +1 or -1. A (m x m) and B (n x n)
+// upper triangular (only their upper triangles are read); X overwrites C (m x n). An adjoint
+// side is solved on the reversed triangle J*M^H*J (J the reversal), with the rows or columns
+// of C reversed, so every case is A*X + isgn*X*B = C on upper triangles: the larger dimension
+// is halved (at a multiple of 8), one ZGEMM updates the other half, and blocks of at most
+// kSylvesterCrossover on both sides are solved column by column.
+//
+//   scale out  1, or the power of two 2^-p < 1 with which X = scale*(the solution) stays
+//              below 2^1023. C is scaled by a power of two first when its largest entry lies
+//              outside 2^-256..2^256, exactly.
+//   work  scratch standardSylvesterTriangularWorkSize(m, n) = m^2 + n^2 entries.
+//   info  out     0 solved; 1 some pivot op(A)(i,i) + isgn*op(B)(j,j) is zero to working
+//                 precision, |pivot| <= 16*u*(||A||_F + ||B||_F): the operator is singular to
+//                 working precision (xTRSYL would perturb it), C is unchanged; 2 the solution
+//                 overflowed even so (a nearly singular, far from normal operator), C holds
+//                 partial values; -k argument k invalid (transA 1, transB 2, isgn 3, m 4, n 5,
+//                 A 6, lda 7, B 8, ldb 9, C 10, ldc 11, scale 12, work 13, lwork 14).
+std::size_t standardSylvesterTriangularWorkSize(int m, int n);
+void solveStandardSylvesterTriangular(char transA, char transB, int isgn, int m, int n,
+                                      const cplx* A, int lda, const cplx* B, int ldb, cplx* C,
+                                      int ldc, double* scale, cplx* work, std::size_t lwork,
+                                      int* info);
+
+// ---------------------------------------------------------------------------------------
+// solveStandardSylvesterGeneral: op(A)*X + isgn*X*op(B) = scale*C, A and B general.
+//
+// The equation of scipy's solve_sylvester (A*X + X*B = C: 'N', 'N', +1) and of Octave's
+// sylvester. A = Q*S*Q^H and B = Z*T*Z^H (complex Schur forms), op(S)*Y + isgn*Y*op(T) =
+// scale*Q^H*C*Z by solveStandardSylvesterTriangular, X = Q*Y*Z^H overwrites C. Arguments as
+// there; work holds standardSylvesterGeneralWorkSize(m, n) entries. info: 0, -k,
+// kSchurNotConverged, kNotFinite, kSingularOperator (a pivot of the Schur forms zero to
+// working precision, or a solution that overflows), kOutOfMemory (allocating forms); C is
+// unchanged on a positive status. The real overloads take real A, B, C ('C' is then the
+// transpose); X is real.
+std::size_t standardSylvesterGeneralWorkSize(int m, int n);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
+                                   int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
+                                   cplx* work, std::size_t lwork, int* info);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
+                                   const double* A, int lda, const double* B, int ldb, double* C,
+                                   int ldc, double* scale, cplx* work, std::size_t lwork,
+                                   int* info);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
+                                   int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
+                                   int* info);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
+                                   const double* A, int lda, const double* B, int ldb, double* C,
+                                   int ldc, double* scale, int* info);
+
+// ---------------------------------------------------------------------------------------
+// lyapunovSolutionContinuousGeneral, lyapunovSolutionDiscreteGeneral: the solution X itself.
+//
+//   continuous  trans 'N': A^H*X + X*A + Q = 0;  trans 'C': A*X + X*A^H + Q = 0
+//               (lyap (A, Q) of Octave's control package, scipy's solve_continuous_lyapunov
+//               with Q negated)
+//   discrete    trans 'N': A^H*X*A - X + Q = 0;  trans 'C': A*X*A^H - X + Q = 0 (dlyap (A, Q),
+//               scipy's solve_discrete_lyapunov)
+// Q (n x n, ldq >= max(1,n)) in, X out in its place. Q need not be Hermitian or semidefinite;
+// when it is exactly Hermitian, X is made exactly Hermitian (real diagonal). A need not be
+// stable: the equation needs only that no lambda_i + conj(lambda_j) (continuous) or
+// lambda_i*conj(lambda_j) - 1 (discrete) is zero to working precision (below 16*u*2*||A||_F,
+// resp. 16*u*(||A||_F^2 + 1)), else kSingularOperator. A = Z*T*Z^H, the triangular equation
+// for Z^H*X*Z by solveStandardSylvesterTriangular (continuous; scale as there, X then solves
+// the equation with scale*Q) or solveTriangularSylvesterRecursive (discrete; scale is 1), and
+// X = Z*Y*Z^H. No balancing here.
+//   info  0, -k (trans 1, n 2, A 3, lda 4, Q 5, ldq 6, scale 7, work 8, lwork 9),
+//         kSchurNotConverged, kNotFinite, kSingularOperator, kOutOfMemory; Q is unchanged on
+//         a positive status.
+std::size_t lyapunovSolutionGeneralWorkSize(int n);
+void lyapunovSolutionContinuousGeneral(char trans, int n, const cplx* A, int lda, cplx* Q, int ldq,
+                                       double* scale, cplx* work, std::size_t lwork, int* info);
+void lyapunovSolutionContinuousGeneral(char trans, int n, const double* A, int lda, double* Q,
+                                       int ldq, double* scale, cplx* work, std::size_t lwork,
+                                       int* info);
+void lyapunovSolutionContinuousGeneral(char trans, int n, const cplx* A, int lda, cplx* Q, int ldq,
+                                       double* scale, int* info);
+void lyapunovSolutionContinuousGeneral(char trans, int n, const double* A, int lda, double* Q,
+                                       int ldq, double* scale, int* info);
+void lyapunovSolutionDiscreteGeneral(char trans, int n, const cplx* A, int lda, cplx* Q, int ldq,
+                                     double* scale, cplx* work, std::size_t lwork, int* info);
+void lyapunovSolutionDiscreteGeneral(char trans, int n, const double* A, int lda, double* Q,
+                                     int ldq, double* scale, cplx* work, std::size_t lwork,
+                                     int* info);
+void lyapunovSolutionDiscreteGeneral(char trans, int n, const cplx* A, int lda, cplx* Q, int ldq,
+                                     double* scale, int* info);
+void lyapunovSolutionDiscreteGeneral(char trans, int n, const double* A, int lda, double* Q,
+                                     int ldq, double* scale, int* info);
 
 }  // namespace numroots
