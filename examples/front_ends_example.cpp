@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "example_util.hpp"
-#include "solvers/solvers.hpp"
+#include "numroots/solvers.hpp"
 
 int main() {
     using C = std::complex<double>;

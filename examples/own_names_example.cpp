@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kernels/kernels.hpp"
+#include "numroots/kernels.hpp"
 
 // The program's own complex type, unrelated to numroots::cplx.
 struct cplx {

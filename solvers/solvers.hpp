@@ -1,7 +1,8 @@
 // Level-3 solvers and full-matrix front ends for the three matrix equations of the kernels.
 //
 // Link: libnumroots-kernels (CMake target numroots::kernels, pkg-config numroots-kernels),
-// then LAPACK and BLAS. Include as "solvers/solvers.hpp"; it includes "kernels/kernels.hpp".
+// then LAPACK and BLAS. Installed, include as "numroots/solvers.hpp" (in this tree,
+// "solvers/solvers.hpp"); it includes the kernels' header, "numroots/kernels.hpp".
 //
 //   solveTriangularSylvesterRecursive   A*X*B^H + s*X = C, A and B upper triangular:
 //                                       recursive blocked, the kernel as its base case
@@ -69,7 +70,12 @@
 #include <complex>
 #include <cstddef>
 
+// installed, kernels.hpp lies beside this header (include/numroots/); in the tree, in kernels/
+#if __has_include("kernels.hpp")
+#include "kernels.hpp"
+#else
 #include "kernels/kernels.hpp"
+#endif
 
 namespace numroots {
 

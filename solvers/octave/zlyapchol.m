@@ -187,12 +187,12 @@
 ## warning.
 %!warning <ill-conditioned> zlyapchol ([-1 1e6; 0 -1], [1; 1]);
 %!test
-%! [~, ~, c] = zlyapchol ([-1 1e6; 0 -1], [1; 1]);
-%! assert (c > 1 / eps);
 %! [~, ~, c] = zlyapchol ([-1 0; 0 -2], [1; 1]);
 %! assert (c > 1 && c < 10);
 %! state = warning ("off", "numroots:illConditioned");
 %! unwind_protect
+%!   [~, ~, c] = zlyapchol ([-1 1e6; 0 -1], [1; 1]);
+%!   assert (c > 1 / eps);
 %!   lastwarn ("");
 %!   zlyapchol ([-1 1e6; 0 -1], [1; 1]);
 %!   assert (lastwarn (), "");
