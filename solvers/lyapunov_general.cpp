@@ -92,49 +92,76 @@ int largestExponent(int r, int c, const T* a, Index ld, const int* shift) {
 template <class T>
 bool balancingExponents(int n, const T* A, Index lda, int* k) {
     std::fill(k, k + n, 0);
-    const int top = largestExponent(n, n, A, lda, nullptr);
-    if (n < 2 || top == INT_MIN) return false;
-    // |a(i,j)|*d(j)/d(i), relative to the largest entry of A
-    auto entry = [&](Index i, Index j) {
-        return std::ldexp(magnitude(A[i + j * lda]), k[j] - k[i] - top);
+    if (n < 2) return false;
+    // |a(i,j)|*d(j)/d(i) as 2^-ref times a double: every sum below is taken relative to the
+    // largest of its terms, so that the range of the entries (graded data may span more than
+    // the double range once squared) never underflows a term that matters
+    auto exponent = [&](Index i, Index j) {
+        const double x = magnitude(A[i + j * lda]);
+        return x == 0.0 ? INT_MIN : std::ilogb(x) + k[j] - k[i];
     };
-    auto offDiagonalSum = [&]() {
+    auto entry = [&](Index i, Index j, int ref) {
+        return std::ldexp(magnitude(A[i + j * lda]), k[j] - k[i] - ref);
+    };
+    // log2 of the off-diagonal sum of D^-1*A*D, -inf when it is zero
+    auto offDiagonalLog = [&]() {
+        int ref = INT_MIN;
+        for (Index j = 0; j < n; ++j)
+            for (Index i = 0; i < n; ++i)
+                if (i != j) ref = std::max(ref, exponent(i, j));
+        if (ref == INT_MIN) return -std::numeric_limits<double>::infinity();
         double sum = 0.0;
         for (Index j = 0; j < n; ++j)
             for (Index i = 0; i < n; ++i)
-                if (i != j) sum += entry(i, j);
-        return sum;
+                if (i != j) sum += entry(i, j, ref);
+        return std::log2(sum) + ref;
     };
-    const double before = offDiagonalSum();
+    const double before = offDiagonalLog();
+    if (!(before > -std::numeric_limits<double>::infinity())) return false;
+    // log2 of the off-diagonal sum of column i (column = true) or row i of D^-1*A*D, each sum
+    // taken relative to its own largest term; -inf when it is zero
+    auto lineLog = [&](Index i, bool column) {
+        int ref = INT_MIN;
+        for (Index j = 0; j < n; ++j)
+            if (j != i) ref = std::max(ref, column ? exponent(j, i) : exponent(i, j));
+        if (ref == INT_MIN) return -std::numeric_limits<double>::infinity();
+        double sum = 0.0;
+        for (Index j = 0; j < n; ++j)
+            if (j != i) sum += column ? entry(j, i, ref) : entry(i, j, ref);
+        return std::log2(sum) + ref;
+    };
+    // log2(2^a + 2^b)
+    auto logSum = [](double a, double b) {
+        const double hi = std::max(a, b), lo = std::min(a, b);
+        return hi + std::log2(1.0 + std::exp2(lo - hi));
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
     bool changed = true;
     for (int sweep = 0; changed && sweep < 200; ++sweep) {
         changed = false;
         for (Index i = 0; i < n; ++i) {
-            double c = 0.0, r = 0.0;
-            for (Index j = 0; j < n; ++j)
-                if (j != i) {
-                    c += entry(j, i);
-                    r += entry(i, j);
-                }
-            if (c == 0.0 || r == 0.0) continue;
-            const double s = c + r;
+            // xGEBAL's step in log2 terms: c the column sum, r the row sum; the column is
+            // scaled by 2^f, the row by 2^-f
+            double c = lineLog(i, true), r = lineLog(i, false);
+            if (c == -infinity || r == -infinity) continue;
+            const double s = logSum(c, r);
             int f = 0;
-            while (c < r / 2.0 && k[i] + f < kBalancingLimit) {
+            while (c < r - 1.0 && k[i] + f < kBalancingLimit) {
                 ++f;
-                c *= 2.0;
-                r /= 2.0;
+                c += 1.0;
+                r -= 1.0;
             }
-            while (c / 2.0 >= r && k[i] + f > -kBalancingLimit) {
+            while (c - 1.0 >= r && k[i] + f > -kBalancingLimit) {
                 --f;
-                c /= 2.0;
-                r *= 2.0;
+                c -= 1.0;
+                r += 1.0;
             }
-            if (f == 0 || c + r >= 0.95 * s) continue;
+            if (f == 0 || logSum(c, r) >= std::log2(0.95) + s) continue;
             k[i] += f;
             changed = true;
         }
     }
-    if (offDiagonalSum() <= 0.5 * before) return true;
+    if (offDiagonalLog() <= before - 1.0) return true;
     std::fill(k, k + n, 0);
     return false;
 }
