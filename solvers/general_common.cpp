@@ -63,10 +63,16 @@ double upperFrobeniusNorm(int n, const cplx* T, std::ptrdiff_t ldt) {
         for (Index i = 0; i <= j; ++i)
             big = std::max({big, std::abs(T[i + j * ldt].real()), std::abs(T[i + j * ldt].imag())});
     if (big == 0.0 || !std::isfinite(big)) return big;
+    // scaled by a power of two near 1/big, exactly
+    const int e = std::max(-std::ilogb(big), -1000);  // 2^e is a normal double
+    const double f = std::ldexp(1.0, e);
     double sum = 0.0;
     for (Index j = 0; j < n; ++j)
-        for (Index i = 0; i <= j; ++i) sum += std::norm(T[i + j * ldt] / big);
-    return big * std::sqrt(sum);
+        for (Index i = 0; i <= j; ++i) {
+            const double re = T[i + j * ldt].real() * f, im = T[i + j * ldt].imag() * f;
+            sum += re * re + im * im;
+        }
+    return std::ldexp(std::sqrt(sum), -e);
 }
 
 int stabilityStatus(Region region, int n, const cplx* T, std::ptrdiff_t ldt, bool firstInOrder) {

@@ -25,10 +25,18 @@ constexpr int kOrdinaryExponent = 256;
 // Bounds on a balancing exponent, so that no balanced entry leaves the range of exponents.
 constexpr int kBalancingLimit = 900;
 
-// Where each piece of the workspace starts (complex entries). The region `solver` holds the
-// recursive solver's workspace and, once the factor is found, the condition estimate's.
+// The condition estimate's workspace (conditionEstimate below): R and x, and in discrete time
+// the recursive Sylvester solver's.
+std::size_t conditionWorkSize(Time time, int n) {
+    const std::size_t nn = static_cast<std::size_t>(n) * n;
+    return 2 * nn + (time == Time::discrete ? numroots::sylvesterRecursiveWorkSize(n, n) : 0);
+}
+
+// Where each piece of the workspace starts (complex entries): the recursive solver's
+// workspace at `solver`, the condition estimate's at `estimate` (over the right-hand
+// factor's pieces, free by then).
 struct LyapunovLayout {
-    std::size_t t, z, v, w, exponents, bc, bz, a, solver, lapack, total;
+    std::size_t t, z, v, a, w, exponents, bc, bz, solver, estimate, lapack, total;
     LyapunovLayout(Time time, int n, int m) {
         const std::size_t nn = static_cast<std::size_t>(n) * n;
         const std::size_t mn = static_cast<std::size_t>(m) * n;
@@ -36,20 +44,20 @@ struct LyapunovLayout {
             time == Time::continuous
                 ? numroots::lyapunovContinuousRecursiveWorkSize(n, std::min(m, n))
                 : numroots::lyapunovDiscreteRecursiveWorkSize(n, std::min(m, n));
-        const std::size_t estimateSize =
-            4 * nn + (time == Time::discrete ? numroots::sylvesterRecursiveWorkSize(n, n) : 0);
         std::size_t lapackSize = std::max(schurWorkSize(n), upperFactorWorkSize(n));
         if (m > n) lapackSize = std::max(lapackSize, qrWorkSize(m, n));
         t = 0;
         z = t + nn;
         v = z + nn;
+        a = v;  // the prepared A lives in V until the Schur form is found
         w = v + nn;
         exponents = w + n;  // n ints in n entries
         bc = exponents + n;
         bz = bc + std::max(mn, nn);
-        a = bz + mn;
-        solver = a + nn;
-        lapack = solver + std::max(kernelSize, estimateSize);
+        solver = bz + mn;
+        // once the factor is found, the condition estimate's workspace from bc on
+        estimate = bc;
+        lapack = std::max(solver + kernelSize, estimate + conditionWorkSize(time, n));
         total = lapack + lapackSize;
     }
 };
@@ -76,6 +84,12 @@ cplx adjointEntry(const cplx& x) { return std::conj(x); }
 // null). INT_MIN when every entry is zero.
 template <class T>
 int largestExponent(int r, int c, const T* a, Index ld, const int* shift) {
+    if (shift == nullptr) {
+        double big = 0.0;
+        for (Index j = 0; j < c; ++j)
+            for (Index i = 0; i < r; ++i) big = std::max(big, largestPart(a[i + j * ld]));
+        return big == 0.0 ? INT_MIN : std::ilogb(big);
+    }
     int e = INT_MIN;
     for (Index j = 0; j < c; ++j)
         for (Index i = 0; i < r; ++i) {
@@ -116,6 +130,24 @@ bool balancingExponents(int n, const T* A, Index lda, int* k) {
                 if (i != j) sum += entry(i, j, ref);
         return std::log2(sum) + ref;
     };
+    // The first sweep in plain arithmetic where the entries allow it: when it would change no
+    // exponent (every column sum within a factor 2 of its row sum, or one of them zero), D = I
+    // and A needs no balancing; most data ends here, after one pass over A.
+    const int top = largestExponent(n, n, A, lda, static_cast<const int*>(nullptr));
+    if (top == INT_MIN) return false;
+    if (top < 400 && top > -400) {
+        bool balanced = true;
+        for (Index i = 0; i < n && balanced; ++i) {
+            double c = 0.0, r = 0.0;
+            for (Index j = 0; j < n; ++j)
+                if (j != i) {
+                    c += magnitude(A[j + i * lda]);
+                    r += magnitude(A[i + j * lda]);
+                }
+            balanced = c == 0.0 || r == 0.0 || (c >= r / 2.0 && c / 2.0 < r);
+        }
+        if (balanced) return false;
+    }
     const double before = offDiagonalLog();
     if (!(before > -std::numeric_limits<double>::infinity())) return false;
     // log2 of the off-diagonal sum of column i (column = true) or row i of D^-1*A*D, each sum
@@ -193,11 +225,15 @@ Prepared prepare(Time time, bool adjoint, int n, int m, const T* A, int lda, con
     const bool balance = balancingExponents(n, opA, ldOpA, k);
     // the largest entry of the balanced A: max of ilogb(a(i,j)) + k(j) - k(i)
     int topA = INT_MIN;
-    for (Index j = 0; j < n; ++j)
-        for (Index i = 0; i < n; ++i) {
-            const double x = largestPart(opA[i + j * ldOpA]);
-            if (x != 0.0) topA = std::max(topA, std::ilogb(x) + k[j] - k[i]);
-        }
+    if (balance) {
+        for (Index j = 0; j < n; ++j)
+            for (Index i = 0; i < n; ++i) {
+                const double x = largestPart(opA[i + j * ldOpA]);
+                if (x != 0.0) topA = std::max(topA, std::ilogb(x) + k[j] - k[i]);
+            }
+    } else {
+        topA = largestExponent(n, n, opA, ldOpA, static_cast<const int*>(nullptr));
+    }
     if (time == Time::continuous && topA != INT_MIN &&
         (topA > kOrdinaryExponent || topA < -kOrdinaryExponent))
         p.alpha = topA / 2;
@@ -279,22 +315,18 @@ double inverseNormEstimate(Index count, cplx* x, Solve solve) {
 }
 
 // cond = ||L||*||L^-1||_1 for L(X) = T^H*X + X*T or T^H*X*T - X on the Schur form T (order n,
-// ld n), ||L|| taken as 2*||T||_F or ||T||_F^2 + 1. work holds 4n^2 entries, plus the
-// recursive Sylvester solver's for (n, n) in discrete time.
+// ld n), ||L|| taken as 2*||T||_F or ||T||_F^2 + 1. work holds conditionWorkSize(time, n)
+// entries.
 double conditionEstimate(Time time, int n, const cplx* T, cplx* work) {
     const Index nn = static_cast<Index>(n) * n;
     cplx* R = work;  // J*T^H*J, upper triangular (J the reversal)
     cplx* x = R + nn;
-    cplx* flipped = x + nn;
-    cplx* sylvesterWork = flipped + 2 * nn;
+    cplx* sylvesterWork = x + nn;
     for (Index j = 0; j < n; ++j)
         for (Index i = 0; i < n; ++i)
             R[i + j * n] = i <= j ? std::conj(T[(n - 1 - j) + (n - 1 - i) * n]) : cplx(0.0, 0.0);
-    // X := J*X*J
-    auto flip = [&](cplx* X) {
-        for (Index t = 0; t < nn; ++t) flipped[t] = X[nn - 1 - t];
-        std::copy(flipped, flipped + nn, X);
-    };
+    // X := J*X*J: the entries in reverse order
+    auto flip = [&](cplx* X) { std::reverse(X, X + nn); };
     const std::size_t sylvesterSize = numroots::sylvesterRecursiveWorkSize(n, n);
     int info = 0;
     auto solve = [&](cplx* X, bool adjoint) {
@@ -325,15 +357,14 @@ double conditionEstimate(Time time, int n, const cplx* T, cplx* work) {
     return (time == Time::continuous ? 2.0 * norm : norm * norm + 1.0) * inverse;
 }
 
-// The exponent that column j of the factor reaches: ilogb of the 2-norm of column j of M
-// (= that of U_s's column) plus the column's shift. INT_MIN for a zero column.
+// A bound on the exponent that column j of the factor reaches: |U_s(i,j)| <= ||M(:,j)|| <=
+// sqrt(2n)*max of the parts of M(:,j), so ilogb of that maximum plus 1 + ceil(log2(sqrt(2n))),
+// with the column's shift. INT_MIN for a zero column.
 int columnExponent(int n, const cplx* M, Index j, int shift) {
     double big = 0.0;
     for (Index i = 0; i < n; ++i) big = std::max(big, largestPart(M[i + j * n]));
     if (big == 0.0) return INT_MIN;
-    double sum = 0.0;
-    for (Index i = 0; i < n; ++i) sum += std::norm(M[i + j * n] / big);
-    return std::ilogb(big * std::sqrt(sum)) + 1 + shift;
+    return std::ilogb(big) + 1 + static_cast<int>(std::ceil(0.5 * std::log2(2.0 * n))) + shift;
 }
 
 // The argument positions (1-based) of the extended form; the short form has no trans, scale
@@ -419,7 +450,7 @@ void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, 
         *info = kernelInfo == 1 ? kBoundaryEigenvalue : kUnstableEigenvalue;
         return;
     }
-    if (cond) *cond = conditionEstimate(time, n, T, work + at.solver);
+    if (cond) *cond = conditionEstimate(time, n, T, work + at.estimate);
 
     // X_s = (V*Z^H)^H*(V*Z^H); V*Z^H = Q*U_s. Column j of U = 2^(beta-alpha) U_s D^-1 reaches
     // the exponent of column j of V*Z^H with its shift; a power of two scale <= 1 keeps the
