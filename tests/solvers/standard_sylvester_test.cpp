@@ -98,14 +98,22 @@ TEST_P(StandardTriangular, MatchesZtrsyl) {
     Mat X(m, n);
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < m; ++i) X(i, j) = c[i + static_cast<std::size_t>(j) * ldc];
-    // ztrsyl on the same triangles (zeros below the diagonal)
-    Mat Xl = C;
+    // ztrsyl on the same triangles (zeros below the diagonal), in buffers with room behind
+    // them: OpenBLAS 0.3.21's zdotu kernels, which ztrsyl calls on rows, read past a row's end
+    auto roomy = [](const Mat& M) {
+        std::vector<cplx> v(M.v);
+        v.resize(M.v.size() + 64 * static_cast<std::size_t>(M.rows) + 64, cplx(0.0, 0.0));
+        return v;
+    };
+    const std::vector<cplx> al = roomy(A), bl = roomy(B);
+    std::vector<cplx> xl = roomy(C);
     double lscale = 0.0;
     int linfo = -1;
-    ztrsyl_(tas, tbs, &isgn, &m, &n, A.data(), &m, B.data(), &n, Xl.data(), &m, &lscale, &linfo, 1,
-            1);
+    ztrsyl_(tas, tbs, &isgn, &m, &n, al.data(), &m, bl.data(), &n, xl.data(), &m, &lscale, &linfo,
+            1, 1);
     ASSERT_EQ(linfo, 0);
-    for (cplx& x : Xl.v) x /= lscale;
+    Mat Xl(m, n);
+    for (std::size_t t = 0; t < Xl.v.size(); ++t) Xl.v[t] = xl[t] / lscale;
     const double ours = residual(ta, tb, isgn, A, B, X, C, 1.0);
     const double theirs = residual(ta, tb, isgn, A, B, Xl, C, 1.0);
     EXPECT_LT(ours, 10.0 * std::max(1.0, theirs)) << "ztrsyl's " << theirs;
