@@ -16,7 +16,7 @@ namespace lyap_gateway {
 
 enum class Time { continuous, discrete };
 
-using cplx = std::complex<double>;
+using numroots::cplx;
 using lyapchol_gateway::allFinite;
 using lyapchol_gateway::entries;
 using lyapchol_gateway::isFullDouble;

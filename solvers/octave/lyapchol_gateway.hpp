@@ -18,7 +18,7 @@ namespace lyapchol_gateway {
 
 enum class Time { continuous, discrete };
 
-using cplx = std::complex<double>;
+using numroots::cplx;
 
 inline bool isFullDouble(const mxArray* a) { return mxIsDouble(a) && !mxIsSparse(a); }
 
