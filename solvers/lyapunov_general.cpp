@@ -4,10 +4,12 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <cstddef>
 #include <exception>
 #include <vector>
 
+#include "lapack/lapack.hpp"
 #include "solvers/general_common.hpp"
 #include "solvers/internal.hpp"
 #include "solvers/solvers.hpp"
@@ -36,7 +38,7 @@ std::size_t conditionWorkSize(Time time, int n) {
 // workspace at `solver`, the condition estimate's at `estimate` (over the right-hand
 // factor's pieces, free by then).
 struct LyapunovLayout {
-    std::size_t t, z, v, a, w, exponents, bc, bz, solver, estimate, lapack, total;
+    std::size_t t, z, v, a, w, exponents, rotations, bc, bz, solver, estimate, lapack, total;
     LyapunovLayout(Time time, int n, int m) {
         const std::size_t nn = static_cast<std::size_t>(n) * n;
         const std::size_t mn = static_cast<std::size_t>(m) * n;
@@ -51,8 +53,9 @@ struct LyapunovLayout {
         v = z + nn;
         a = v;  // the prepared A lives in V until the Schur form is found
         w = v + nn;
-        exponents = w + n;  // n ints in n entries
-        bc = exponents + n;
+        exponents = w + n;          // n ints in n entries
+        rotations = exponents + n;  // the real Schur form's rotations: cs, sn (n each)
+        bc = rotations + 2 * static_cast<std::size_t>(n);
         bz = bc + std::max(mn, nn);
         solver = bz + mn;
         // once the factor is found, the condition estimate's workspace from bc on
@@ -367,6 +370,48 @@ int columnExponent(int n, const cplx* M, Index j, int shift) {
     return std::ilogb(big) + 1 + static_cast<int>(std::ceil(0.5 * std::log2(2.0 * n))) + shift;
 }
 
+// The real Schur path of real data (Z = Q*G^H, Q real, G the rotations of realSchurRotated).
+bool realSchur(int n, const double* A, int lda, cplx* T, double* Q, cplx* cs, cplx* sn, cplx* w,
+               cplx* work) {
+    return realSchurRotated(n, A, lda, T, Q, cs, sn, w, work);
+}
+bool realSchur(int, const cplx*, int, cplx*, double*, cplx*, cplx*, cplx*, cplx*) { return false; }
+
+// Bz := Bc*Z for real Bc (m x n, zero imaginary parts, overwritten): one real product with Q,
+// then the rotations on pairs of columns, in the reduction's order.
+void realTimesZ(int m, int n, cplx* Bc, const double* Q, const cplx* cs, const cplx* sn, cplx* Bz) {
+    const Index mn = static_cast<Index>(m) * n;
+    double* Bre = reinterpret_cast<double*>(Bc);  // the real parts in place (forward is safe)
+    for (Index t = 0; t < mn; ++t) Bre[t] = Bc[t].real();
+    double* BQ = Bre + mn;  // Bc's space holds at least 2*m*n doubles
+    const double one = 1.0, zero = 0.0;
+    dgemm_("N", "N", &m, &n, &n, &one, Bre, &m, Q, &n, &zero, BQ, &m, 1, 1);
+    for (Index t = 0; t < mn; ++t) Bz[t] = cplx(BQ[t], 0.0);
+    for (Index k = n - 1; k >= 1; --k)
+        if (isRotation(cs[k])) rotateColumnsByAdjoint(m, n, Bz, m, k, cs[k], sn[k]);
+}
+
+// M := V*Z^H = V*G_1*...*G_(n-1)*Q^T: the rotations on V's columns (V is overwritten), then
+// two real products for the real and imaginary parts. scratch holds 2n^2 complex entries.
+void timesRealZAdjoint(int n, cplx* V, const double* Q, const cplx* cs, const cplx* sn,
+                       cplx* scratch, cplx* M) {
+    const Index nn = static_cast<Index>(n) * n;
+    for (Index k = 1; k <= n - 1; ++k)
+        if (isRotation(cs[k])) rotateColumns(n, V, n, k, cs[k], sn[k]);
+    double* Vre = reinterpret_cast<double*>(scratch);
+    double* Vim = Vre + nn;
+    double* Mre = Vim + nn;
+    double* Mim = Mre + nn;
+    for (Index t = 0; t < nn; ++t) {
+        Vre[t] = V[t].real();
+        Vim[t] = V[t].imag();
+    }
+    const double one = 1.0, zero = 0.0;
+    dgemm_("N", "T", &n, &n, &n, &one, Vre, &n, Q, &n, &zero, Mre, &n, 1, 1);
+    dgemm_("N", "T", &n, &n, &n, &one, Vim, &n, Q, &n, &zero, Mim, &n, 1, 1);
+    for (Index t = 0; t < nn; ++t) M[t] = cplx(Mre[t], Mim[t]);
+}
+
 // The argument positions (1-based) of the extended form; the short form has no trans, scale
 // and cond, so its positions are these less one, and work and lwork at 9 and 10.
 struct Positions {
@@ -416,8 +461,17 @@ void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, 
     int* k = reinterpret_cast<int*>(work + at.exponents);  // the balancing exponents
     const Prepared p = prepare(time, adjoint, n, m, A, lda, B, ldb, As, Bc, k);
 
-    // A_s = Z*T*Z^H
-    if (!complexSchur(n, p.copied ? As : A, p.copied ? n : lda, T, Z, w, lapackWork)) {
+    // A_s = Z*T*Z^H; for real data Z = Q*G^H with Q real (in Z's space) and G the product of
+    // the rotations that make the real Schur form triangular, never formed
+    constexpr bool real = std::is_same<In, double>::value;
+    double* Q = reinterpret_cast<double*>(Z);
+    cplx* cs = work + at.rotations;
+    cplx* sn = cs + n;
+    const In* Ause = p.copied ? As : A;
+    const int ldAuse = p.copied ? n : lda;
+    const bool converged = real ? realSchur(n, Ause, ldAuse, T, Q, cs, sn, w, lapackWork)
+                                : complexSchur(n, Ause, ldAuse, T, Z, w, lapackWork);
+    if (!converged) {
         *info = kSchurNotConverged;
         return;
     }
@@ -428,7 +482,10 @@ void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, 
     std::fill(V, V + static_cast<std::size_t>(n) * n, cplx(0.0, 0.0));
     int kernelInfo = 0;
     if (m > 0) {
-        multiply("N", "N", m, n, n, Bc, Z, Bz);
+        if (real)
+            realTimesZ(m, n, Bc, Q, cs, sn, Bz);
+        else
+            multiply("N", "N", m, n, n, Bc, Z, Bz);
         int rows = m;
         cplx* factor = Bz;
         if (m > n) {
@@ -455,7 +512,10 @@ void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, 
     // X_s = (V*Z^H)^H*(V*Z^H); V*Z^H = Q*U_s. Column j of U = 2^(beta-alpha) U_s D^-1 reaches
     // the exponent of column j of V*Z^H with its shift; a power of two scale <= 1 keeps the
     // largest below the overflow threshold.
-    multiply("N", "C", n, n, n, V, Z, T);
+    if (real)
+        timesRealZAdjoint(n, V, Q, cs, sn, work + at.bc, T);
+    else
+        multiply("N", "C", n, n, n, V, Z, T);
     int top = INT_MIN;
     for (Index j = 0; j < n; ++j) {
         for (Index i = 0; i < n; ++i)
