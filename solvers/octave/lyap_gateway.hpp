@@ -16,10 +16,10 @@ namespace lyap_gateway {
 
 enum class Time { continuous, discrete };
 
-using numroots::cplx;
 using lyapchol_gateway::allFinite;
 using lyapchol_gateway::entries;
 using lyapchol_gateway::isFullDouble;
+using numroots::cplx;
 
 inline double conjugate(double x) { return x; }
 inline cplx conjugate(const cplx& x) { return std::conj(x); }
