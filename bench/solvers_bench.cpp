@@ -7,6 +7,8 @@
 //                    solver (crossover 32, and "recursive-cK" for other crossovers K), LAPACK's
 //                    ztrsyl / ztrsyl3 on A*X + X*B^H = C; counter rel_res = scaled residual
 //                    ||A*X*B^H + X - C|| / (eps*(||A|| ||X|| ||B|| + ||X||)) where it is ours
+//   standard         A*X + X*B^H = C on the same Schur forms: solveStandardSylvesterTriangular
+//                    (to set beside ztrsyl / ztrsyl3 above)
 //   lyap-cont        the continuous equation on a complex Schur form T with B*Z (n x n): the
 //                    kernel, the recursive solver (crossover 32, "recursive-cK" for others);
 //                    counter trace = ||U||_F^2
@@ -93,6 +95,25 @@ void benchSylvesterRecursive(benchmark::State& state, int crossover) {
     }
     if (info != 0) state.SkipWithError("solver status nonzero");
     state.counters["rel_res"] = sylvesterResidual(c, x);
+}
+
+// The standard Sylvester solver on the equation ztrsyl and ztrsyl3 time: A*X + X*B^H = C.
+void benchStandardSylvester(benchmark::State& state) {
+    SylvesterCase& c = sylvesterCase(static_cast<int>(state.range(0)));
+    const int n = c.n;
+    std::vector<cplx> x(c.c.v.size());
+    std::vector<cplx> work(numroots::standardSylvesterTriangularWorkSize(n, n));
+    double scale = 0.0;
+    int info = 0;
+    for (auto _ : state) {
+        std::copy(c.c.v.begin(), c.c.v.end(), x.begin());
+        numroots::solveStandardSylvesterTriangular('N', 'C', 1, n, n, c.a.data(), n, c.b.data(), n,
+                                                   x.data(), n, &scale, work.data(), work.size(),
+                                                   &info);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::ClobberMemory();
+    }
+    if (info != 0) state.SkipWithError("solver status nonzero");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -324,6 +345,8 @@ int main(int argc, char** argv) {
         configure(
             benchmark::RegisterBenchmark("solvers/sylvester/ztrsyl3", benchSylvesterTrsyl, true),
             n);
+        configure(
+            benchmark::RegisterBenchmark("solvers/standard/recursive", benchStandardSylvester), n);
     }
     for (bool discrete : {false, true}) {
         const std::string op = discrete ? "solvers/lyap-disc/" : "solvers/lyap-cont/";

@@ -1,8 +1,8 @@
 # What `cmake --install` puts under the prefix (component "kernels", the only one):
 #
-#   include/kernels/kernels.hpp                      the kernels' declarations and workspace sizes
-#   include/kernels/cplx.hpp                         numroots::cplx, the complex scalar they take
-#   include/solvers/solvers.hpp                      the Level-3 solvers and full-matrix front ends
+#   include/numroots/kernels.hpp                     the kernels' declarations and workspace sizes
+#   include/numroots/cplx.hpp                        numroots::cplx, the complex scalar they take
+#   include/numroots/solvers.hpp                     the Level-3 solvers and full-matrix front ends
 #   include/numroots/zeros.hpp                       numroots::systemZeros, the plug-in's zeros and gain
 #   <libdir>/libnumroots-kernels.a                   the four kernels with the support routines they
 #                                                    call, the Level-3 solvers and the front ends,
@@ -23,11 +23,10 @@ set(NR_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/numroots)
 # solvers'. The plug-ins link the target kernels, which holds the kernels alone.
 install(TARGETS numroots_library EXPORT numroots-targets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT kernels)
+# The public headers under include/numroots/, the project's own folder (no generic kernels/ or
+# solvers/ under a shared prefix such as /usr).
 install(FILES ${PROJECT_SOURCE_DIR}/kernels/kernels.hpp ${PROJECT_SOURCE_DIR}/kernels/cplx.hpp
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kernels COMPONENT kernels)
-install(FILES ${PROJECT_SOURCE_DIR}/solvers/solvers.hpp
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/solvers COMPONENT kernels)
-install(FILES ${PROJECT_SOURCE_DIR}/numroots/zeros.hpp
+  ${PROJECT_SOURCE_DIR}/solvers/solvers.hpp ${PROJECT_SOURCE_DIR}/numroots/zeros.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/numroots COMPONENT kernels)
 install(EXPORT numroots-targets NAMESPACE numroots::
   DESTINATION ${NR_PACKAGE_DIR} COMPONENT kernels)

@@ -24,9 +24,11 @@ set(NR_SOLVER_SOURCES
     solvers/lyapunov_discrete_recursive.cpp
     solvers/general_common.cpp
     solvers/lyapunov_general.cpp
-    solvers/sylvester_general.cpp)
+    solvers/sylvester_general.cpp
+    solvers/sylvester_standard.cpp)
 # The Octave functions over the front ends (NAME.cpp beside its help file NAME.m).
-set(NR_SOLVER_OCTAVE_SOURCES solvers/octave/zlyapchol.cpp solvers/octave/zdlyapchol.cpp)
+set(NR_SOLVER_OCTAVE_SOURCES solvers/octave/zlyapchol.cpp solvers/octave/zdlyapchol.cpp
+    solvers/octave/zlyap.cpp solvers/octave/zdlyap.cpp)
 # The Octave host layer: in the Octave plug-ins and the package only.
 set(NR_OCTAVE_HOST_SOURCES host/version.cpp host/octave_host.cpp host/utility.cpp)
 

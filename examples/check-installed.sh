@@ -30,7 +30,7 @@ mkdir -p "$work_dir"
 
 echo "== install to $prefix"
 cmake --install "$build_dir" --prefix "$prefix" --component kernels
-for f in include/kernels/kernels.hpp include/kernels/cplx.hpp include/solvers/solvers.hpp \
+for f in include/numroots/kernels.hpp include/numroots/cplx.hpp include/numroots/solvers.hpp \
          include/numroots/zeros.hpp \
          "$libdir/libnumroots-kernels.a" \
          "$libdir/cmake/numroots/numroots-config.cmake" "$libdir/pkgconfig/numroots-kernels.pc"; do
@@ -62,4 +62,17 @@ for example in lyapunov_example sylvester_example own_names_example front_ends_e
   $cxx $cxx_flags -std=c++17 -O2 "$examples/$example.cpp" -o "$work_dir/pkg-config/$example" $flags
   "$work_dir/pkg-config/$example"
 done
+# A static link through pkg-config --static (Libs.private: the Fortran run-time of a static
+# LAPACK), where this compiler finds static LAPACK and BLAS archives.
+if [ "$($cxx $cxx_flags -print-file-name=liblapack.a)" != liblapack.a ] &&
+   [ "$($cxx $cxx_flags -print-file-name=libblas.a)" != libblas.a ]; then
+  static_flags=$(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --static --cflags --libs numroots-kernels)
+  echo "static flags: $static_flags"
+  # shellcheck disable=SC2086
+  $cxx $cxx_flags -std=c++17 -O2 -static "$examples/front_ends_example.cpp" \
+    -o "$work_dir/pkg-config/front_ends_example_static" $static_flags
+  "$work_dir/pkg-config/front_ends_example_static"
+else
+  echo "(no static LAPACK and BLAS for this compiler: the static link is not tried)"
+fi
 echo "== installed library: all consumers ran"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "example_util.hpp"
-#include "kernels/kernels.hpp"
+#include "numroots/kernels.hpp"
 
 int main() {
     const int n = 4, m = 2;

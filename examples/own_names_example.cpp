@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kernels/kernels.hpp"
+#include "numroots/kernels.hpp"
 #include "numroots/zeros.hpp"
 
 // The program's own complex type, unrelated to numroots::cplx.

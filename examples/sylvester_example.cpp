@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "example_util.hpp"
-#include "kernels/kernels.hpp"
+#include "numroots/kernels.hpp"
 
 int main() {
     using C = std::complex<double>;

@@ -26,7 +26,8 @@
 
 #include <cstddef>
 
-#include "kernels/cplx.hpp"
+// beside this header both in the tree (kernels/) and installed (include/numroots/)
+#include "cplx.hpp"
 
 namespace numroots {
 

@@ -22,7 +22,12 @@
 #include <complex>
 #include <cstddef>
 
+// installed, cplx.hpp lies beside this header (include/numroots/); in the tree, in kernels/
+#if __has_include("cplx.hpp")
+#include "cplx.hpp"
+#else
 #include "kernels/cplx.hpp"
+#endif
 
 namespace numroots {
 

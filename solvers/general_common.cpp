@@ -57,6 +57,43 @@ void fromComplex(int r, int c, const cplx* src, cplx* dst, int ldd) {
     copyBlock(r, c, src, r, dst, ldd);
 }
 
+double upperFrobeniusNorm(int n, const cplx* T, std::ptrdiff_t ldt) {
+    double big = 0.0;
+    for (Index j = 0; j < n; ++j)
+        for (Index i = 0; i <= j; ++i)
+            big = std::max({big, std::abs(T[i + j * ldt].real()), std::abs(T[i + j * ldt].imag())});
+    if (big == 0.0 || !std::isfinite(big)) return big;
+    // scaled by a power of two near 1/big, exactly
+    const int e = std::max(-std::ilogb(big), -1000);  // 2^e is a normal double
+    const double f = std::ldexp(1.0, e);
+    double sum = 0.0;
+    for (Index j = 0; j < n; ++j)
+        for (Index i = 0; i <= j; ++i) {
+            const double re = T[i + j * ldt].real() * f, im = T[i + j * ldt].imag() * f;
+            sum += re * re + im * im;
+        }
+    return std::ldexp(std::sqrt(sum), -e);
+}
+
+int stabilityStatus(Region region, int n, const cplx* T, std::ptrdiff_t ldt, bool firstInOrder) {
+    const double u = std::ldexp(1.0, -53);
+    const double norm = upperFrobeniusNorm(n, T, ldt);
+    const double margin =
+        kBoundaryMargin * u * (region == Region::continuous ? norm : std::max(1.0, norm));
+    bool boundary = false;
+    for (Index i = 0; i < n; ++i) {
+        const cplx z = T[i + i * ldt];
+        // the signed distance into the unstable side
+        const double v = region == Region::continuous ? z.real() : std::abs(z) - 1.0;
+        if (v > margin) return 2;
+        if (v >= -margin) {
+            if (firstInOrder) return 1;
+            boundary = true;
+        }
+    }
+    return boundary ? 1 : 0;
+}
+
 bool ordersFit(int r, int c) {
     const std::uint64_t big = static_cast<std::uint64_t>(std::max(r, c));
     return big * big <= static_cast<std::uint64_t>(INT_MAX) / 4;
@@ -112,29 +149,31 @@ bool complexSchur(int n, const cplx* A, int lda, cplx* T, cplx* Z, cplx* w, cplx
     return true;
 }
 
-bool complexSchur(int n, const double* A, int lda, cplx* T, cplx* Z, cplx* w, cplx* work) {
+bool realSchurRotated(int n, const double* A, int lda, cplx* T, double* Q, cplx* cs, cplx* sn,
+                      cplx* w, cplx* work) {
     int lwork = 0;
     realSchurWorkDoubles(n, &lwork);
     const std::size_t nn = static_cast<std::size_t>(n) * n;
     double* S = reinterpret_cast<double*>(work);
-    double* Q = S + nn;
-    double* wr = Q + nn;
+    double* Qw = S + nn;
+    double* wr = Qw + nn;
     double* wi = wr + n;
     double* dwork = wi + n;
     for (Index j = 0; j < n; ++j) std::copy(A + j * lda, A + j * lda + n, S + j * n);
     int sdim = 0, info = 0;
-    dgees_("V", "N", nullptr, &n, S, &n, &sdim, wr, wi, Q, &n, dwork, &lwork, nullptr, &info, 1, 1);
+    dgees_("V", "N", nullptr, &n, S, &n, &sdim, wr, wi, Qw, &n, dwork, &lwork, nullptr, &info, 1,
+           1);
     if (info != 0) return false;
+    std::copy(Qw, Qw + nn, Q);
     // S is quasi-triangular: 2 x 2 blocks on the diagonal for complex pairs
     for (Index j = 0; j < n; ++j)
-        for (Index i = 0; i < n; ++i) {
-            T[i + j * n] = i <= j + 1 ? cplx(S[i + j * n], 0.0) : kZero;
-            Z[i + j * n] = cplx(Q[i + j * n], 0.0);
-        }
+        for (Index i = 0; i < n; ++i) T[i + j * n] = i <= j + 1 ? cplx(S[i + j * n], 0.0) : kZero;
     // Each 2 x 2 block [a b; c d] (rows and columns k-1, k) is made triangular by the unitary
-    // G = [conj(cs) sn; -sn cs] with (cs, sn) = (mu, c)/|(mu, c)|, mu = lambda - d for an
-    // eigenvalue lambda of the block: T := G*T*G^H on rows and columns k-1, k, Z := Z*G^H.
+    // G = [conj(cs) sn; -conj(sn) cs] with (cs, sn) = (mu, c)/|(mu, c)|, mu = lambda - d for an
+    // eigenvalue lambda of the block: T := G*T*G^H on rows and columns k-1, k.
     for (Index k = n - 1; k >= 1; --k) {
+        cs[k] = cplx(kNoRotation, 0.0);
+        sn[k] = kZero;
         const cplx c = T[k + (k - 1) * n];
         if (c == kZero) continue;
         const cplx a = T[(k - 1) + (k - 1) * n], b = T[(k - 1) + k * n], d = T[k + k * n];
@@ -142,24 +181,52 @@ bool complexSchur(int n, const double* A, int lda, cplx* T, cplx* Z, cplx* w, cp
         const cplx lambda = 0.5 * (a + d) + std::sqrt(half * half + b * c);
         const cplx mu = lambda - d;
         const double r = std::hypot(std::abs(mu), std::abs(c));
-        const cplx cs = mu / r, sn = c / r;
+        cs[k] = mu / r;
+        sn[k] = c / r;
         for (Index j = k - 1; j < n; ++j) {  // rows k-1, k := G*rows
             const cplx x = T[(k - 1) + j * n], y = T[k + j * n];
-            T[(k - 1) + j * n] = std::conj(cs) * x + sn * y;
-            T[k + j * n] = -std::conj(sn) * x + cs * y;
+            T[(k - 1) + j * n] = std::conj(cs[k]) * x + sn[k] * y;
+            T[k + j * n] = -std::conj(sn[k]) * x + cs[k] * y;
         }
-        auto rotateColumns = [&](cplx* M, Index rows) {  // columns k-1, k := columns*G^H
-            for (Index i = 0; i < rows; ++i) {
-                const cplx x = M[i + (k - 1) * n], y = M[i + k * n];
-                M[i + (k - 1) * n] = cs * x + std::conj(sn) * y;
-                M[i + k * n] = -sn * x + std::conj(cs) * y;
-            }
-        };
-        rotateColumns(T, k + 1);
-        rotateColumns(Z, n);
+        rotateColumnsByAdjoint(k + 1, n, T, n, k, cs[k], sn[k]);
         T[k + (k - 1) * n] = kZero;
     }
     for (Index i = 0; i < n; ++i) w[i] = T[i + i * n];
+    return true;
+}
+
+void rotateColumnsByAdjoint(int rows, int cols, cplx* M, Index ld, Index k, const cplx& cs,
+                            const cplx& sn) {
+    (void)cols;
+    for (Index i = 0; i < rows; ++i) {
+        const cplx x = M[i + (k - 1) * ld], y = M[i + k * ld];
+        M[i + (k - 1) * ld] = cs * x + std::conj(sn) * y;
+        M[i + k * ld] = -sn * x + std::conj(cs) * y;
+    }
+}
+
+void rotateColumns(int rows, cplx* M, Index ld, Index k, const cplx& cs, const cplx& sn) {
+    for (Index i = 0; i < rows; ++i) {
+        const cplx x = M[i + (k - 1) * ld], y = M[i + k * ld];
+        M[i + (k - 1) * ld] = std::conj(cs) * x - std::conj(sn) * y;
+        M[i + k * ld] = sn * x + cs * y;
+    }
+}
+
+bool complexSchur(int n, const double* A, int lda, cplx* T, cplx* Z, cplx* w, cplx* work) {
+    // Q in the back half of Z's 2n^2 doubles; the rotations' scalars at the start of work,
+    // which the real Schur reduction no longer needs once they are written
+    const std::size_t nn = static_cast<std::size_t>(n) * n;
+    double* Q = reinterpret_cast<double*>(Z) + nn;
+    cplx* cs = work;
+    cplx* sn = work + n;
+    if (!realSchurRotated(n, A, lda, T, Q, cs, sn, w, work)) return false;
+    // Z := Q, then Z := Z*G^H for each rotation in the order of the reduction; Q is read
+    // from the back half of Z's space while Z fills the front (entry t of Z covers doubles 2t
+    // and 2t+1, Q(t) lies at nn + t >= 2t + 1 until it is read)
+    for (std::size_t t = 0; t < nn; ++t) Z[t] = cplx(Q[t], 0.0);
+    for (Index k = n - 1; k >= 1; --k)
+        if (isRotation(cs[k])) rotateColumnsByAdjoint(n, n, Z, n, k, cs[k], sn[k]);
     return true;
 }
 

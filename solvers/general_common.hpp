@@ -38,6 +38,22 @@ std::size_t schurWorkSize(int n);
 bool complexSchur(int n, const cplx* A, int lda, cplx* T, cplx* Z, cplx* w, cplx* work);
 bool complexSchur(int n, const double* A, int lda, cplx* T, cplx* Z, cplx* w, cplx* work);
 
+// The real Schur form of a real A made complex triangular without forming complex Schur
+// vectors: dgees gives A = Q*S*Q^T (Q real, n x n, ld n, written to Q), then each 2 x 2 block
+// of S at rows and columns k-1, k is made triangular by a plane rotation G_k (scalars cs[k],
+// sn[k]; cs[k] = kNoRotation where there is none), taken for k = n-1 down to 1:
+// T = G*S*G^H and A = Z*T*Z^H with Z = Q*G_(n-1)^H*...*G_1^H. T (ld n), w its diagonal.
+// work holds schurWorkSize(n) entries; cs and sn (n entries each) may lie at its start.
+constexpr double kNoRotation = 2.0;  // no |cs| of a rotation exceeds 1
+inline bool isRotation(const cplx& cs) { return cs.real() != kNoRotation; }
+bool realSchurRotated(int n, const double* A, int lda, cplx* T, double* Q, cplx* cs, cplx* sn,
+                      cplx* w, cplx* work);
+// Columns k-1 and k of the rows x (at least k+1) matrix M (ld ld) := those columns times
+// G^H, resp. times G, for the rotation G = [conj(cs) sn; -conj(sn) cs].
+void rotateColumnsByAdjoint(int rows, int cols, cplx* M, Index ld, Index k, const cplx& cs,
+                            const cplx& sn);
+void rotateColumns(int rows, cplx* M, Index ld, Index k, const cplx& cs, const cplx& sn);
+
 // C := alpha*op(A)*op(B) for matrices with leading dimensions equal to their row counts
 // (op "N" or "C"); result rows x cols, inner dimension k.
 void multiply(const char* opA, const char* opB, int rows, int cols, int k, const cplx* A,

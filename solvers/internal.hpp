@@ -99,6 +99,26 @@ void lyapunovFactorDiscreteRecursive(int n, int m, const cplx* A, int lda, cplx*
                                      cplx* U, int ldu, cplx* work, std::size_t lwork, int crossover,
                                      int* info);
 
+// A^H*Y + Y*B = F for Y (k x l), A (k x k) and B (l x l) upper triangular; Y overwrites F.
+// Recursive, with column-by-column substitution for blocks of at most `crossover` (>= 1).
+void solveAdjointSylvester(int k, int l, const cplx* A, std::ptrdiff_t lda, const cplx* B,
+                           std::ptrdiff_t ldb, cplx* F, std::ptrdiff_t ldf, int crossover);
+
+// The stability test that the front ends and the recursive Lyapunov solvers share, on the
+// diagonal of an upper triangular (Schur) T of order n: 2 when an eigenvalue lies outside the
+// stability region by more than the margin, else 1 when one lies within the margin of its
+// boundary, else 0; with firstInOrder, the class of the first eigenvalue in order 1..n that is
+// not inside decides (the kernels' order), else 2 wins over 1 (the front ends'). A NaN passes,
+// as in the kernels. The margin is kBoundaryMargin*u*||T||_F (u = 2^-53; for the discrete
+// boundary |z| = 1, u*max(1, ||T||_F)): the backward error of the Schur form, a small
+// multiple of u*||A||, moves the eigenvalues of a well-conditioned A by that much, so an
+// eigenvalue closer to the boundary is on it to working precision.
+constexpr double kBoundaryMargin = 16.0;
+enum class Region { continuous, discrete };
+int stabilityStatus(Region region, int n, const cplx* T, std::ptrdiff_t ldt, bool firstInOrder);
+// ||T||_F of the upper triangle (diagonal included) of T, without overflow.
+double upperFrobeniusNorm(int n, const cplx* T, std::ptrdiff_t ldt);
+
 // The status that solveTriangularSylvester would report for these A, B and s: the first
 // exactly zero pivot in the kernel's order of steps, tested in the kernel's arithmetic, or 0.
 int kernelPivotStatus(int m, int n, int s, const cplx* A, int lda, const cplx* B, int ldb);

@@ -72,32 +72,86 @@ void solveStein(int k, int l, const cplx* M, Index ldm, const cplx* A, Index lda
         for (Index i = 0; i < k; ++i) F[i + j * ldf] = std::conj(Z[(l - 1 - j) + (k - 1 - i) * l]);
 }
 
-// Workspace of the kernel on a whole n-block: copies of A, B and U, and its own workspace.
-std::uint64_t kernelBlockSize(int n, int m) {
-    const std::uint64_t nn = std::uint64_t(n) * std::uint64_t(n);
-    return 2 * nn + std::uint64_t(m) * std::uint64_t(n) + lyapunovDiscreteWorkSize(n);
+// The workspace of the recursion, sized and carved by the four layout functions below alone.
+//
+// The kernel on a whole n-block: copies of A, B and U, and its own workspace.
+struct KernelBlockLayout {
+    Index a, b, u, kernel, total;
+};
+KernelBlockLayout kernelBlockLayout(int n, int m) {
+    const Index nn = static_cast<Index>(n) * n;
+    KernelBlockLayout at;
+    at.a = 0;
+    at.b = at.a + nn;
+    at.u = at.b + static_cast<Index>(m) * n;
+    at.kernel = at.u + nn;
+    at.total = at.kernel + static_cast<Index>(lyapunovDiscreteWorkSize(n));
+    return at;
 }
 
-// Workspace of a leaf that also returns G: the reflectors of its steps with their scalars, one
-// (m+1) x n block and the Householder routines' buffer.
-std::uint64_t leafSize(int n, int m) {
-    return 2 * (std::uint64_t(m) + 1) * n + n + lapackLength(n, 1);
+// A leaf that also returns G: the reflectors of its steps with their scalars, one (m+1) x n
+// block and the Householder routines' buffer.
+struct LeafLayout {
+    Index v, tau, s, lapack, total;
+};
+LeafLayout leafLayout(int n, int m) {
+    const Index rows = static_cast<Index>(m) + 1;
+    LeafLayout at;
+    at.v = 0;
+    at.tau = at.v + rows * n;
+    at.s = at.tau + n;
+    at.lapack = at.s + rows * n;
+    at.total = at.lapack + lapackLength(n, 1);
+    return at;
 }
 
 // A split's own workspace: G_L = [C; M] and its reflectors' scalars, the stacked [B_R; P], the
 // trailing block's G when it is needed, the Stein solve's workspace and the Householder
-// routines' buffer.
-std::uint64_t ownSize(int n1, int n2, int m, bool wantG) {
-    const std::uint64_t rows = std::uint64_t(m) + n1;
-    return rows * n1 + n1 + rows * n2 + (wantG ? (std::uint64_t(m) + n2) * n2 : 0) +
-           steinSize(n1, n2) + lapackLength(n1, n2);
+// routines' buffer; the deeper levels from `deeper` on. Sized for all m rows of B (a
+// triangular B uses n1 of them).
+struct SplitLayout {
+    Index gl, tau, s, gr, stein, lapack, deeper;
+};
+SplitLayout splitLayout(int n1, int n2, int m, bool wantG) {
+    const Index rows = static_cast<Index>(m) + n1;
+    SplitLayout at;
+    at.gl = 0;
+    at.tau = at.gl + rows * n1;
+    at.s = at.tau + n1;
+    at.gr = at.s + rows * n2;
+    at.stein = at.gr + (wantG ? (static_cast<Index>(m) + n2) * n2 : 0);
+    at.lapack = at.stein + static_cast<Index>(steinSize(n1, n2));
+    at.deeper = at.lapack + lapackLength(n1, n2);
+    return at;
 }
 
-// Workspace of the reduction of a right-hand factor with more rows than columns: its QR
-// factorisation, the triangle, the triangle's G and the Householder routines' buffer.
+// The reduction of a right-hand factor with more rows than columns: its QR factorisation,
+// the triangle, the triangle's G and the Householder routines' buffer; the triangle's
+// recursion from `deeper` on.
+struct ReductionLayout {
+    Index bq, tau, r, gr, lapack, deeper;
+};
+ReductionLayout reductionLayout(int n, int m, bool wantG) {
+    const Index nn = static_cast<Index>(n) * n;
+    ReductionLayout at;
+    at.bq = 0;
+    at.tau = at.bq + static_cast<Index>(m) * n;
+    at.r = at.tau + n;
+    at.gr = at.r + nn;
+    at.lapack = at.gr + (wantG ? 2 * nn : 0);
+    at.deeper = at.lapack + lapackLength(n, 0);
+    return at;
+}
+
+std::uint64_t kernelBlockSize(int n, int m) {
+    return static_cast<std::uint64_t>(kernelBlockLayout(n, m).total);
+}
+std::uint64_t leafSize(int n, int m) { return static_cast<std::uint64_t>(leafLayout(n, m).total); }
+std::uint64_t ownSize(int n1, int n2, int m, bool wantG) {
+    return static_cast<std::uint64_t>(splitLayout(n1, n2, m, wantG).deeper);
+}
 std::uint64_t reductionSize(int n, int m, bool wantG) {
-    const std::uint64_t nn = std::uint64_t(n) * n;
-    return std::uint64_t(m) * n + n + nn + (wantG ? 2 * nn : 0) + lapackLength(n, 0);
+    return static_cast<std::uint64_t>(reductionLayout(n, m, wantG).deeper);
 }
 
 std::uint64_t blockSize(int n, int m, int crossover, bool wantG) {
@@ -122,10 +176,11 @@ struct Recursion {
 // leaves U^H*U as it is.
 int kernelBlock(const Recursion& r, int n, const cplx* A, const cplx* B, cplx* U, cplx* work) {
     const Index nn = static_cast<Index>(n) * n;
-    cplx* a = work;
-    cplx* b = a + nn;
-    cplx* u = b + static_cast<Index>(r.m) * n;
-    cplx* kernelWork = u + nn;
+    const KernelBlockLayout at = kernelBlockLayout(n, r.m);
+    cplx* a = work + at.a;
+    cplx* b = work + at.b;
+    cplx* u = work + at.u;
+    cplx* kernelWork = work + at.kernel;
     for (Index j = 0; j < n; ++j)
         for (Index i = 0; i < n; ++i) a[i + j * n] = i <= j ? A[i + j * r.lda] : kZero;
     copyBlock(r.m, n, B, r.ldb, b, r.m);
@@ -151,10 +206,11 @@ void leafBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx*
                cplx* work) {
     const int m = r.m, rows = m + 1;
     const Index ldb = r.ldb, lda = r.lda, ldu = r.ldu;
-    cplx* V = work;                                // rows x n: the reflectors
-    cplx* tau = V + static_cast<Index>(rows) * n;  // n
-    cplx* S = tau + n;                             // rows x n
-    cplx* lapackWork = S + static_cast<Index>(rows) * n;
+    const LeafLayout at = leafLayout(n, m);
+    cplx* V = work + at.v;      // rows x n: the reflectors
+    cplx* tau = work + at.tau;  // n
+    cplx* S = work + at.s;      // rows x n
+    cplx* lapackWork = work + at.lapack;
     const int lwork = static_cast<int>(lapackLength(n, 1));
     const int one = 1;
     for (Index j = 0; j < n; ++j) std::fill(G + j * ldg, G + j * ldg + m + n, kZero);
@@ -230,13 +286,13 @@ int factorBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx
 int reducedBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx* G, Index ldg,
                  cplx* work) {
     const int m = r.m;
-    const Index nn = static_cast<Index>(n) * n;
-    cplx* Bq = work;                             // m x n: the QR factorisation of B
-    cplx* tau = Bq + static_cast<Index>(m) * n;  // n
-    cplx* R = tau + n;                           // n x n
-    cplx* Gr = R + nn;                           // 2n x n when G is wanted
-    cplx* lapackWork = Gr + (G ? 2 * nn : 0);
-    cplx* deeper = lapackWork + lapackLength(n, 0);
+    const ReductionLayout at = reductionLayout(n, m, G != nullptr);
+    cplx* Bq = work + at.bq;    // m x n: the QR factorisation of B
+    cplx* tau = work + at.tau;  // n
+    cplx* R = work + at.r;      // n x n
+    cplx* Gr = work + at.gr;    // 2n x n when G is wanted
+    cplx* lapackWork = work + at.lapack;
+    cplx* deeper = work + at.deeper;
     const int lwork = static_cast<int>(lapackLength(n, 0));
     copyBlock(m, n, B, r.ldb, Bq, m);
     int status = 0;
@@ -276,13 +332,14 @@ int factorBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx
     cplx* U_TL = U;
     cplx* U_TR = U + n1 * r.ldu;
     cplx* U_BR = U + n1 + n1 * r.ldu;
-    cplx* GL = work;                                 // rows x n1: [C; M] of the leading block
-    cplx* tau = GL + static_cast<Index>(rows) * n1;  // n1
-    cplx* S = tau + n1;                              // rows x n2: [B_R; P]
-    cplx* GR = S + static_cast<Index>(rows) * n2;    // (m+n2) x n2 when G is wanted
-    cplx* stein = GR + (G ? static_cast<Index>(m + n2) * n2 : 0);
-    cplx* lapackWork = stein + steinSize(n1, n2);
-    cplx* deeper = lapackWork + lapackLength(n1, n2);
+    const SplitLayout at = splitLayout(n1, n2, m, G != nullptr);
+    cplx* GL = work + at.gl;    // rows x n1: [C; M] of the leading block
+    cplx* tau = work + at.tau;  // n1
+    cplx* S = work + at.s;      // rows x n2: [B_R; P]
+    cplx* GR = work + at.gr;    // (m+n2) x n2 when G is wanted
+    cplx* stein = work + at.stein;
+    cplx* lapackWork = work + at.lapack;
+    cplx* deeper = work + at.deeper;
     const int lda = static_cast<int>(r.lda), ldu = static_cast<int>(r.ldu);
     const int ldb = static_cast<int>(r.ldb);
     const int lwork = static_cast<int>(lapackLength(n1, n2));
@@ -345,17 +402,6 @@ int factorBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx
     return 0;
 }
 
-// The kernel's status for this diagonal, in its order and arithmetic: the first |a(i,i)| >= 1
-// (1 for modulus exactly 1, 2 above), or 0.
-int kernelEigenvalueStatus(int n, const cplx* A, Index lda) {
-    const int one = 1;
-    for (Index i = 0; i < n; ++i) {
-        const double d = dznrm2_(&one, A + i + i * lda, &one);
-        if (d >= 1.0) return d == 1.0 ? 1 : 2;
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::size_t lyapunovDiscreteRecursiveWorkSize(int n, int m, int crossover) {
@@ -373,8 +419,9 @@ void lyapunovFactorDiscreteRecursive(int n, int m, const cplx* A, int lda, cplx*
                                    lyapunovDiscreteRecursiveWorkSize(n, m, crossover), crossover);
     if (*info != 0) return;
     if (n == 0 || m == 0) return;
-    // the kernel's status before anything is touched (the blocks returning G do not test)
-    if ((*info = kernelEigenvalueStatus(n, A, lda)) != 0) return;
+    // the shared stability test before anything is touched (the blocks returning G do not
+    // test)
+    if ((*info = stabilityStatus(Region::discrete, n, A, lda, true)) != 0) return;
     const Recursion r{m, crossover, lda, ldb, ldu, false};
     // a square B is reduced to its triangle like a taller one: the leading blocks then see
     // only the triangle's rows

@@ -1,10 +1,15 @@
 // Cholesky factors of Lyapunov solutions for a general A: complex Schur form, the recursive
 // solver on the transformed equation, and the factor rotated back and re-triangularised.
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <type_traits>
 #include <cstddef>
 #include <exception>
 #include <vector>
 
+#include "lapack/lapack.hpp"
 #include "solvers/general_common.hpp"
 #include "solvers/internal.hpp"
 #include "solvers/solvers.hpp"
@@ -15,9 +20,25 @@ namespace {
 
 enum class Time { continuous, discrete };
 
-// Where each piece of the workspace starts (complex entries).
+// Data whose largest entry lies within 2^+-kOrdinaryExponent of 1 is solved as it stands; the
+// power-of-two scalings of A and B below start only outside that range, where products of
+// norms inside the solvers could leave the double range.
+constexpr int kOrdinaryExponent = 256;
+// Bounds on a balancing exponent, so that no balanced entry leaves the range of exponents.
+constexpr int kBalancingLimit = 900;
+
+// The condition estimate's workspace (conditionEstimate below): R and x, and in discrete time
+// the recursive Sylvester solver's.
+std::size_t conditionWorkSize(Time time, int n) {
+    const std::size_t nn = static_cast<std::size_t>(n) * n;
+    return 2 * nn + (time == Time::discrete ? numroots::sylvesterRecursiveWorkSize(n, n) : 0);
+}
+
+// Where each piece of the workspace starts (complex entries): the recursive solver's
+// workspace at `solver`, the condition estimate's at `estimate` (over the right-hand
+// factor's pieces, free by then).
 struct LyapunovLayout {
-    std::size_t t, z, v, w, bc, bz, kernel, lapack, total;
+    std::size_t t, z, v, a, w, exponents, rotations, bc, bz, solver, estimate, lapack, total;
     LyapunovLayout(Time time, int n, int m) {
         const std::size_t nn = static_cast<std::size_t>(n) * n;
         const std::size_t mn = static_cast<std::size_t>(m) * n;
@@ -30,11 +51,16 @@ struct LyapunovLayout {
         t = 0;
         z = t + nn;
         v = z + nn;
+        a = v;  // the prepared A lives in V until the Schur form is found
         w = v + nn;
-        bc = w + n;
+        exponents = w + n;          // n ints in n entries
+        rotations = exponents + n;  // the real Schur form's rotations: cs, sn (n each)
+        bc = rotations + 2 * static_cast<std::size_t>(n);
         bz = bc + std::max(mn, nn);
-        kernel = bz + mn;
-        lapack = kernel + kernelSize;
+        solver = bz + mn;
+        // once the factor is found, the condition estimate's workspace from bc on
+        estimate = bc;
+        lapack = std::max(solver + kernelSize, estimate + conditionWorkSize(time, n));
         total = lapack + lapackSize;
     }
 };
@@ -44,36 +70,381 @@ std::size_t lyapunovWorkSize(Time time, int n, int m) {
     return LyapunovLayout(time, n, m).total;
 }
 
-// The eigenvalue test on the diagonal of the Schur form: outside the region first, then on
-// its boundary.
-int eigenvalueStatus(Time time, int n, const cplx* w) {
-    bool boundary = false;
-    for (int i = 0; i < n; ++i) {
-        const double v = time == Time::continuous ? w[i].real() : std::abs(w[i]) - 1.0;
-        if (v > 0.0) return kUnstableEigenvalue;
-        if (v == 0.0) boundary = true;
+// ---------------------------------------------------------------------------------------
+// Exact scalings: every factor is a power of two, applied with ldexp.
+
+double magnitude(double x) { return std::abs(x); }
+double magnitude(const cplx& x) { return std::abs(x.real()) + std::abs(x.imag()); }
+double largestPart(double x) { return std::abs(x); }
+double largestPart(const cplx& x) { return std::max(std::abs(x.real()), std::abs(x.imag())); }
+double scaled(double x, int e) { return std::ldexp(x, e); }
+cplx scaled(const cplx& x, int e) { return cplx(std::ldexp(x.real(), e), std::ldexp(x.imag(), e)); }
+double adjointEntry(double x) { return x; }
+cplx adjointEntry(const cplx& x) { return std::conj(x); }
+
+// The binary exponent of the largest part of any entry of the r x c block (ld ld), the
+// exponents of its columns added: max over (i,j) of ilogb(a(i,j)) + shift[j] (shift may be
+// null). INT_MIN when every entry is zero.
+template <class T>
+int largestExponent(int r, int c, const T* a, Index ld, const int* shift) {
+    if (shift == nullptr) {
+        double big = 0.0;
+        for (Index j = 0; j < c; ++j)
+            for (Index i = 0; i < r; ++i) big = std::max(big, largestPart(a[i + j * ld]));
+        return big == 0.0 ? INT_MIN : std::ilogb(big);
     }
-    return boundary ? kBoundaryEigenvalue : kSolved;
+    int e = INT_MIN;
+    for (Index j = 0; j < c; ++j)
+        for (Index i = 0; i < r; ++i) {
+            const double x = largestPart(a[i + j * ld]);
+            if (x != 0.0) e = std::max(e, std::ilogb(x) + (shift ? shift[j] : 0));
+        }
+    return e;
 }
 
+// Balancing exponents k of the n x n matrix A (ld lda), D = diag(2^k): the off-diagonal
+// column and row sums of D^-1*A*D are brought near each other by xGEBAL's iteration (radix 2,
+// no permutations). Returns true when D is worth using: some k != 0 and the off-diagonal sum of
+// D^-1*A*D at most half that of A; otherwise k = 0 and A is left as it is.
+template <class T>
+bool balancingExponents(int n, const T* A, Index lda, int* k) {
+    std::fill(k, k + n, 0);
+    if (n < 2) return false;
+    // |a(i,j)|*d(j)/d(i) as 2^-ref times a double: every sum below is taken relative to the
+    // largest of its terms, so that the range of the entries (graded data may span more than
+    // the double range once squared) never underflows a term that matters
+    auto exponent = [&](Index i, Index j) {
+        const double x = magnitude(A[i + j * lda]);
+        return x == 0.0 ? INT_MIN : std::ilogb(x) + k[j] - k[i];
+    };
+    auto entry = [&](Index i, Index j, int ref) {
+        return std::ldexp(magnitude(A[i + j * lda]), k[j] - k[i] - ref);
+    };
+    // log2 of the off-diagonal sum of D^-1*A*D, -inf when it is zero
+    auto offDiagonalLog = [&]() {
+        int ref = INT_MIN;
+        for (Index j = 0; j < n; ++j)
+            for (Index i = 0; i < n; ++i)
+                if (i != j) ref = std::max(ref, exponent(i, j));
+        if (ref == INT_MIN) return -std::numeric_limits<double>::infinity();
+        double sum = 0.0;
+        for (Index j = 0; j < n; ++j)
+            for (Index i = 0; i < n; ++i)
+                if (i != j) sum += entry(i, j, ref);
+        return std::log2(sum) + ref;
+    };
+    // The first sweep in plain arithmetic where the entries allow it: when it would change no
+    // exponent (every column sum within a factor 2 of its row sum, or one of them zero), D = I
+    // and A needs no balancing; most data ends here, after one pass over A.
+    const int top = largestExponent(n, n, A, lda, static_cast<const int*>(nullptr));
+    if (top == INT_MIN) return false;
+    if (top < 400 && top > -400) {
+        bool balanced = true;
+        for (Index i = 0; i < n && balanced; ++i) {
+            double c = 0.0, r = 0.0;
+            for (Index j = 0; j < n; ++j)
+                if (j != i) {
+                    c += magnitude(A[j + i * lda]);
+                    r += magnitude(A[i + j * lda]);
+                }
+            balanced = c == 0.0 || r == 0.0 || (c >= r / 2.0 && c / 2.0 < r);
+        }
+        if (balanced) return false;
+    }
+    const double before = offDiagonalLog();
+    if (!(before > -std::numeric_limits<double>::infinity())) return false;
+    // log2 of the off-diagonal sum of column i (column = true) or row i of D^-1*A*D, each sum
+    // taken relative to its own largest term; -inf when it is zero
+    auto lineLog = [&](Index i, bool column) {
+        int ref = INT_MIN;
+        for (Index j = 0; j < n; ++j)
+            if (j != i) ref = std::max(ref, column ? exponent(j, i) : exponent(i, j));
+        if (ref == INT_MIN) return -std::numeric_limits<double>::infinity();
+        double sum = 0.0;
+        for (Index j = 0; j < n; ++j)
+            if (j != i) sum += column ? entry(j, i, ref) : entry(i, j, ref);
+        return std::log2(sum) + ref;
+    };
+    // log2(2^a + 2^b)
+    auto logSum = [](double a, double b) {
+        const double hi = std::max(a, b), lo = std::min(a, b);
+        return hi + std::log2(1.0 + std::exp2(lo - hi));
+    };
+    const double infinity = std::numeric_limits<double>::infinity();
+    bool changed = true;
+    for (int sweep = 0; changed && sweep < 200; ++sweep) {
+        changed = false;
+        for (Index i = 0; i < n; ++i) {
+            // xGEBAL's step in log2 terms: c the column sum, r the row sum; the column is
+            // scaled by 2^f, the row by 2^-f
+            double c = lineLog(i, true), r = lineLog(i, false);
+            if (c == -infinity || r == -infinity) continue;
+            const double s = logSum(c, r);
+            int f = 0;
+            while (c < r - 1.0 && k[i] + f < kBalancingLimit) {
+                ++f;
+                c += 1.0;
+                r -= 1.0;
+            }
+            while (c - 1.0 >= r && k[i] + f > -kBalancingLimit) {
+                --f;
+                c -= 1.0;
+                r += 1.0;
+            }
+            if (f == 0 || logSum(c, r) >= std::log2(0.95) + s) continue;
+            k[i] += f;
+            changed = true;
+        }
+    }
+    if (offDiagonalLog() <= before - 1.0) return true;
+    std::fill(k, k + n, 0);
+    return false;
+}
+
+// The data of the equation as the solver takes it: A^H*X + X*A + B^H*B = 0 (or its discrete
+// form) with op(A), op(B) of the caller's trans, balanced and scaled.
+//   A_s = 2^-(2*alpha) * D^-1*op(A)*D,   B_s = 2^-beta * op(B)*D,   D = diag(2^k),
+// so that the factor of the caller's equation is U = 2^(beta - alpha) * U_s * D^-1 (alpha = 0
+// in discrete time, where A cannot be scaled).
+struct Prepared {
+    bool copied = false;  // A_s is the copy in the workspace (else the caller's A as it is)
+    int alpha = 0, beta = 0;
+};
+
+template <class T>
+Prepared prepare(Time time, bool adjoint, int n, int m, const T* A, int lda, const T* B, int ldb,
+                 T* As, cplx* Bc, int* k) {
+    Prepared p;
+    // op(A) into As when it is not A itself
+    const T* opA = A;
+    Index ldOpA = lda;
+    if (adjoint) {
+        for (Index j = 0; j < n; ++j)
+            for (Index i = 0; i < n; ++i) As[i + j * n] = adjointEntry(A[j + i * lda]);
+        opA = As;
+        ldOpA = n;
+        p.copied = true;
+    }
+    const bool balance = balancingExponents(n, opA, ldOpA, k);
+    // the largest entry of the balanced A: max of ilogb(a(i,j)) + k(j) - k(i)
+    int topA = INT_MIN;
+    if (balance) {
+        for (Index j = 0; j < n; ++j)
+            for (Index i = 0; i < n; ++i) {
+                const double x = largestPart(opA[i + j * ldOpA]);
+                if (x != 0.0) topA = std::max(topA, std::ilogb(x) + k[j] - k[i]);
+            }
+    } else {
+        topA = largestExponent(n, n, opA, ldOpA, static_cast<const int*>(nullptr));
+    }
+    if (time == Time::continuous && topA != INT_MIN &&
+        (topA > kOrdinaryExponent || topA < -kOrdinaryExponent))
+        p.alpha = topA / 2;
+    if (balance || p.alpha != 0) {
+        for (Index j = 0; j < n; ++j)
+            for (Index i = 0; i < n; ++i)
+                As[i + j * n] = scaled(opA[i + j * ldOpA], k[j] - k[i] - 2 * p.alpha);
+        p.copied = true;
+    }
+    // B_c = op(B), m x n, then its columns scaled by D and 2^-beta
+    if (m > 0) {
+        if (adjoint)
+            for (Index j = 0; j < n; ++j)
+                for (Index i = 0; i < m; ++i) Bc[i + j * m] = cplx(adjointEntry(B[j + i * ldb]));
+        else
+            toComplex(m, n, B, ldb, Bc);
+        const int topB = largestExponent(m, n, Bc, m, k);
+        if (topB != INT_MIN && (topB > kOrdinaryExponent || topB < -kOrdinaryExponent))
+            p.beta = topB;
+        if (balance || p.beta != 0)
+            for (Index j = 0; j < n; ++j)
+                for (Index i = 0; i < m; ++i) Bc[i + j * m] = scaled(Bc[i + j * m], k[j] - p.beta);
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------------------------------
+// The condition estimate: ||L^-1||_1 of the operator L on n x n matrices (X as a vector of
+// n^2 entries), by Hager's and Higham's iteration as LAPACK's xLACN2 runs it, with one solve
+// of L or of its adjoint per step.
+template <class Solve>
+double inverseNormEstimate(Index count, cplx* x, Solve solve) {
+    auto norm1 = [&]() {
+        double s = 0.0;
+        for (Index i = 0; i < count; ++i) s += std::abs(x[i]);
+        return s;
+    };
+    auto signs = [&]() {
+        for (Index i = 0; i < count; ++i) {
+            const double a = std::abs(x[i]);
+            x[i] = a > 0.0 ? x[i] / a : cplx(1.0, 0.0);
+        }
+    };
+    auto largest = [&]() {
+        Index j = 0;
+        for (Index i = 1; i < count; ++i)
+            if (std::abs(x[i]) > std::abs(x[j])) j = i;
+        return j;
+    };
+    std::fill(x, x + count, cplx(1.0 / static_cast<double>(count), 0.0));
+    solve(x, false);
+    double estimate = norm1();
+    if (count == 1 || !std::isfinite(estimate)) return estimate;
+    signs();
+    solve(x, true);
+    Index j = largest();
+    for (int step = 2; step <= 5; ++step) {
+        std::fill(x, x + count, cplx(0.0, 0.0));
+        x[j] = cplx(1.0, 0.0);
+        solve(x, false);
+        const double previous = estimate;
+        estimate = norm1();
+        if (!std::isfinite(estimate)) return estimate;
+        if (estimate <= previous) {
+            estimate = previous;
+            break;
+        }
+        signs();
+        solve(x, true);
+        const Index last = j;
+        j = largest();
+        if (std::abs(x[last]) == std::abs(x[j])) break;
+    }
+    // the alternating vector, which catches what the iteration misses
+    for (Index i = 0; i < count; ++i)
+        x[i] = cplx((i % 2 ? -1.0 : 1.0) * (1.0 + double(i) / double(count - 1)), 0.0);
+    solve(x, false);
+    return std::max(estimate, 2.0 * norm1() / (3.0 * double(count)));
+}
+
+// cond = ||L||*||L^-1||_1 for L(X) = T^H*X + X*T or T^H*X*T - X on the Schur form T (order n,
+// ld n), ||L|| taken as 2*||T||_F or ||T||_F^2 + 1. work holds conditionWorkSize(time, n)
+// entries.
+double conditionEstimate(Time time, int n, const cplx* T, cplx* work) {
+    const Index nn = static_cast<Index>(n) * n;
+    cplx* R = work;  // J*T^H*J, upper triangular (J the reversal)
+    cplx* x = R + nn;
+    cplx* sylvesterWork = x + nn;
+    for (Index j = 0; j < n; ++j)
+        for (Index i = 0; i < n; ++i)
+            R[i + j * n] = i <= j ? std::conj(T[(n - 1 - j) + (n - 1 - i) * n]) : cplx(0.0, 0.0);
+    // X := J*X*J: the entries in reverse order
+    auto flip = [&](cplx* X) { std::reverse(X, X + nn); };
+    const std::size_t sylvesterSize = numroots::sylvesterRecursiveWorkSize(n, n);
+    int info = 0;
+    auto solve = [&](cplx* X, bool adjoint) {
+        if (time == Time::continuous) {
+            // L: T^H*X + X*T = F;  L^H: T*X + X*T^H = F, i.e. R^H*(JXJ) + (JXJ)*R = JFJ
+            if (!adjoint) {
+                solveAdjointSylvester(n, n, T, n, T, n, X, n, kLyapunovCrossover);
+            } else {
+                flip(X);
+                solveAdjointSylvester(n, n, R, n, R, n, X, n, kLyapunovCrossover);
+                flip(X);
+            }
+        } else {
+            // L: T^H*X*T - X = F, i.e. R*(JXJ)*R^H - JXJ = JFJ;  L^H: T*X*T^H - X = F
+            if (!adjoint) {
+                flip(X);
+                numroots::solveTriangularSylvesterRecursive(n, n, -1, R, n, R, n, X, n,
+                                                            sylvesterWork, sylvesterSize, &info);
+                flip(X);
+            } else {
+                numroots::solveTriangularSylvesterRecursive(n, n, -1, T, n, T, n, X, n,
+                                                            sylvesterWork, sylvesterSize, &info);
+            }
+        }
+    };
+    const double inverse = inverseNormEstimate(nn, x, solve);
+    const double norm = upperFrobeniusNorm(n, T, n);
+    return (time == Time::continuous ? 2.0 * norm : norm * norm + 1.0) * inverse;
+}
+
+// A bound on the exponent that column j of the factor reaches: |U_s(i,j)| <= ||M(:,j)|| <=
+// sqrt(2n)*max of the parts of M(:,j), so ilogb of that maximum plus 1 + ceil(log2(sqrt(2n))),
+// with the column's shift. INT_MIN for a zero column.
+int columnExponent(int n, const cplx* M, Index j, int shift) {
+    double big = 0.0;
+    for (Index i = 0; i < n; ++i) big = std::max(big, largestPart(M[i + j * n]));
+    if (big == 0.0) return INT_MIN;
+    return std::ilogb(big) + 1 + static_cast<int>(std::ceil(0.5 * std::log2(2.0 * n))) + shift;
+}
+
+// The real Schur path of real data (Z = Q*G^H, Q real, G the rotations of realSchurRotated).
+bool realSchur(int n, const double* A, int lda, cplx* T, double* Q, cplx* cs, cplx* sn, cplx* w,
+               cplx* work) {
+    return realSchurRotated(n, A, lda, T, Q, cs, sn, w, work);
+}
+bool realSchur(int, const cplx*, int, cplx*, double*, cplx*, cplx*, cplx*, cplx*) { return false; }
+
+// Bz := Bc*Z for real Bc (m x n, zero imaginary parts, overwritten): one real product with Q,
+// then the rotations on pairs of columns, in the reduction's order.
+void realTimesZ(int m, int n, cplx* Bc, const double* Q, const cplx* cs, const cplx* sn, cplx* Bz) {
+    const Index mn = static_cast<Index>(m) * n;
+    double* Bre = reinterpret_cast<double*>(Bc);  // the real parts in place (forward is safe)
+    for (Index t = 0; t < mn; ++t) Bre[t] = Bc[t].real();
+    double* BQ = Bre + mn;  // Bc's space holds at least 2*m*n doubles
+    const double one = 1.0, zero = 0.0;
+    dgemm_("N", "N", &m, &n, &n, &one, Bre, &m, Q, &n, &zero, BQ, &m, 1, 1);
+    for (Index t = 0; t < mn; ++t) Bz[t] = cplx(BQ[t], 0.0);
+    for (Index k = n - 1; k >= 1; --k)
+        if (isRotation(cs[k])) rotateColumnsByAdjoint(m, n, Bz, m, k, cs[k], sn[k]);
+}
+
+// M := V*Z^H = V*G_1*...*G_(n-1)*Q^T: the rotations on V's columns (V is overwritten), then
+// two real products for the real and imaginary parts. scratch holds 2n^2 complex entries.
+void timesRealZAdjoint(int n, cplx* V, const double* Q, const cplx* cs, const cplx* sn,
+                       cplx* scratch, cplx* M) {
+    const Index nn = static_cast<Index>(n) * n;
+    for (Index k = 1; k <= n - 1; ++k)
+        if (isRotation(cs[k])) rotateColumns(n, V, n, k, cs[k], sn[k]);
+    double* Vre = reinterpret_cast<double*>(scratch);
+    double* Vim = Vre + nn;
+    double* Mre = Vim + nn;
+    double* Mim = Mre + nn;
+    for (Index t = 0; t < nn; ++t) {
+        Vre[t] = V[t].real();
+        Vim[t] = V[t].imag();
+    }
+    const double one = 1.0, zero = 0.0;
+    dgemm_("N", "T", &n, &n, &n, &one, Vre, &n, Q, &n, &zero, Mre, &n, 1, 1);
+    dgemm_("N", "T", &n, &n, &n, &one, Vim, &n, Q, &n, &zero, Mim, &n, 1, 1);
+    for (Index t = 0; t < nn; ++t) M[t] = cplx(Mre[t], Mim[t]);
+}
+
+// The argument positions (1-based) of the extended form; the short form has no trans, scale
+// and cond, so its positions are these less one, and work and lwork at 9 and 10.
+struct Positions {
+    int n, m, A, lda, B, ldb, U, ldu, work, lwork;
+};
+constexpr Positions kExtended{2, 3, 4, 5, 6, 7, 8, 9, 12, 13};
+constexpr Positions kShort{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
 template <class In, class Out>
-void lyapunovGeneral(Time time, int n, int m, const In* A, int lda, const In* B, int ldb, Out* U,
-                     int ldu, cplx* work, std::size_t lwork, int* info) {
+void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, const In* A,
+                     int lda, const In* B, int ldb, Out* U, int ldu, double* scale, double* cond,
+                     cplx* work, std::size_t lwork, int* info) {
     if (info == nullptr) return;
-    *info = firstInvalid({{1, n < 0 || (n > 0 && !ordersFit(n, std::max(m, 0)))},
-                          {2, m < 0},
-                          {3, n > 0 && A == nullptr},
-                          {4, lda < std::max(1, n)},
-                          {5, m > 0 && n > 0 && B == nullptr},
-                          {6, ldb < std::max(1, m)},
-                          {7, n > 0 && U == nullptr},
-                          {8, ldu < std::max(1, n)},
-                          {9, lwork > 0 && work == nullptr},
-                          {10, lwork < lyapunovWorkSize(time, n, m)}});
+    const bool adjoint = trans == 'C' || trans == 'c';
+    const int bRows = adjoint ? n : m;
+    *info = firstInvalid({{1, trans != 'N' && trans != 'n' && !adjoint},
+                          {at_.n, n < 0 || (n > 0 && !ordersFit(n, std::max(m, 0)))},
+                          {at_.m, m < 0},
+                          {at_.A, n > 0 && A == nullptr},
+                          {at_.lda, lda < std::max(1, n)},
+                          {at_.B, m > 0 && n > 0 && B == nullptr},
+                          {at_.ldb, ldb < std::max(1, bRows)},
+                          {at_.U, n > 0 && U == nullptr},
+                          {at_.ldu, ldu < std::max(1, n)},
+                          {at_.work, lwork > 0 && work == nullptr},
+                          {at_.lwork, lwork < lyapunovWorkSize(time, n, m)}});
     if (*info != 0) return;
     *info = kSolved;
+    if (scale) *scale = 1.0;
+    if (cond) *cond = 0.0;
     if (n == 0) return;
-    if (!allFinite(n, n, A, lda) || !allFinite(m, n, B, ldb)) {
+    if (!allFinite(n, n, A, lda) ||
+        (adjoint ? !allFinite(n, m, B, ldb) : !allFinite(m, n, B, ldb))) {
         *info = kNotFinite;
         return;
     }
@@ -86,20 +457,35 @@ void lyapunovGeneral(Time time, int n, int m, const In* A, int lda, const In* B,
     cplx* Bc = work + at.bc;
     cplx* Bz = work + at.bz;
     cplx* lapackWork = work + at.lapack;
+    In* As = reinterpret_cast<In*>(work + at.a);
+    int* k = reinterpret_cast<int*>(work + at.exponents);  // the balancing exponents
+    const Prepared p = prepare(time, adjoint, n, m, A, lda, B, ldb, As, Bc, k);
 
-    // A = Z*T*Z^H
-    if (!complexSchur(n, A, lda, T, Z, w, lapackWork)) {
+    // A_s = Z*T*Z^H; for real data Z = Q*G^H with Q real (in Z's space) and G the product of
+    // the rotations that make the real Schur form triangular, never formed
+    constexpr bool real = std::is_same<In, double>::value;
+    double* Q = reinterpret_cast<double*>(Z);
+    cplx* cs = work + at.rotations;
+    cplx* sn = cs + n;
+    const In* Ause = p.copied ? As : A;
+    const int ldAuse = p.copied ? n : lda;
+    const bool converged = real ? realSchur(n, Ause, ldAuse, T, Q, cs, sn, w, lapackWork)
+                                : complexSchur(n, Ause, ldAuse, T, Z, w, lapackWork);
+    if (!converged) {
         *info = kSchurNotConverged;
         return;
     }
-    if ((*info = eigenvalueStatus(time, n, w)) != kSolved) return;
+    const Region region = time == Time::continuous ? Region::continuous : Region::discrete;
+    if ((*info = stabilityStatus(region, n, T, n, false)) != kSolved) return;
 
-    // The transformed equation for Y = Z^H*X*Z = V^H*V, right-hand factor B*Z.
+    // The transformed equation for Y = Z^H*X*Z = V^H*V, right-hand factor B_s*Z.
     std::fill(V, V + static_cast<std::size_t>(n) * n, cplx(0.0, 0.0));
     int kernelInfo = 0;
     if (m > 0) {
-        toComplex(m, n, B, ldb, Bc);
-        multiply("N", "N", m, n, n, Bc, Z, Bz);
+        if (real)
+            realTimesZ(m, n, Bc, Q, cs, sn, Bz);
+        else
+            multiply("N", "N", m, n, n, Bc, Z, Bz);
         int rows = m;
         cplx* factor = Bz;
         if (m > n) {
@@ -110,26 +496,56 @@ void lyapunovGeneral(Time time, int n, int m, const In* A, int lda, const In* B,
         }
         if (time == Time::continuous)
             numroots::lyapunovFactorContinuousRecursive(
-                n, rows, T, n, factor, rows, V, n, work + at.kernel,
+                n, rows, T, n, factor, rows, V, n, work + at.solver,
                 numroots::lyapunovContinuousRecursiveWorkSize(n, rows), &kernelInfo);
         else
             numroots::lyapunovFactorDiscreteRecursive(
-                n, rows, T, n, factor, rows, V, n, work + at.kernel,
+                n, rows, T, n, factor, rows, V, n, work + at.solver,
                 numroots::lyapunovDiscreteRecursiveWorkSize(n, rows), &kernelInfo);
     }
-    if (kernelInfo != 0) {  // the solver's own eigenvalue test, on the same diagonal
+    if (kernelInfo != 0) {  // the same test on the same diagonal: not reached
         *info = kernelInfo == 1 ? kBoundaryEigenvalue : kUnstableEigenvalue;
         return;
     }
+    if (cond) *cond = conditionEstimate(time, n, T, work + at.estimate);
 
-    // X = (V*Z^H)^H*(V*Z^H); V*Z^H = Q*U
-    multiply("N", "C", n, n, n, V, Z, T);
+    // X_s = (V*Z^H)^H*(V*Z^H); V*Z^H = Q*U_s. Column j of U = 2^(beta-alpha) U_s D^-1 reaches
+    // the exponent of column j of V*Z^H with its shift; a power of two scale <= 1 keeps the
+    // largest below the overflow threshold.
+    if (real)
+        timesRealZAdjoint(n, V, Q, cs, sn, work + at.bc, T);
+    else
+        multiply("N", "C", n, n, n, V, Z, T);
+    int top = INT_MIN;
+    for (Index j = 0; j < n; ++j) {
+        for (Index i = 0; i < n; ++i)
+            if (!std::isfinite(T[i + j * n].real()) || !std::isfinite(T[i + j * n].imag())) {
+                *info = kFactorOverflow;
+                return;
+            }
+        top = std::max(top, columnExponent(n, T, j, p.beta - p.alpha - k[j]));
+    }
+    const int down = top > std::numeric_limits<double>::max_exponent - 1
+                         ? top - (std::numeric_limits<double>::max_exponent - 1)
+                         : 0;
+    if (down > 0 && (scale == nullptr || down > 1074)) {
+        *info = kFactorOverflow;
+        return;
+    }
     upperFactor(n, T, U, ldu, lapackWork);
+    if (down > 0 || p.beta != 0 || p.alpha != 0 || p.copied)  // else U is U_s, bit for bit
+        for (Index j = 0; j < n; ++j) {
+            const int e = p.beta - p.alpha - k[j] - down;
+            if (e != 0)
+                for (Index i = 0; i <= j; ++i) U[i + j * ldu] = scaled(U[i + j * ldu], e);
+        }
+    if (scale) *scale = std::ldexp(1.0, -down);
 }
 
 template <class In, class Out>
-void lyapunovGeneralAllocating(Time time, int n, int m, const In* A, int lda, const In* B, int ldb,
-                               Out* U, int ldu, int* info) {
+void lyapunovGeneralAllocating(Time time, const Positions& at, char trans, int n, int m,
+                               const In* A, int lda, const In* B, int ldb, Out* U, int ldu,
+                               double* scale, double* cond, int* info) {
     if (info == nullptr) return;
     std::vector<cplx> work;
     try {
@@ -138,12 +554,15 @@ void lyapunovGeneralAllocating(Time time, int n, int m, const In* A, int lda, co
         *info = kOutOfMemory;
         return;
     }
-    lyapunovGeneral(time, n, m, A, lda, B, ldb, U, ldu, work.data(), work.size(), info);
+    lyapunovGeneral(time, at, trans, n, m, A, lda, B, ldb, U, ldu, scale, cond, work.data(),
+                    work.size(), info);
 }
 
 }  // namespace
 }  // namespace solvers_internal
 
+using solvers_internal::kExtended;
+using solvers_internal::kShort;
 using solvers_internal::Time;
 
 std::size_t lyapunovFactorContinuousGeneralWorkSize(int n, int m) {
@@ -155,43 +574,95 @@ std::size_t lyapunovFactorDiscreteGeneralWorkSize(int n, int m) {
 
 void lyapunovFactorContinuousGeneral(int n, int m, const cplx* A, int lda, const cplx* B, int ldb,
                                      cplx* U, int ldu, cplx* work, std::size_t lwork, int* info) {
-    solvers_internal::lyapunovGeneral(Time::continuous, n, m, A, lda, B, ldb, U, ldu, work, lwork,
-                                      info);
-}
-void lyapunovFactorContinuousGeneral(int n, int m, const double* A, int lda, const double* B,
-                                     int ldb, double* U, int ldu, cplx* work, std::size_t lwork,
-                                     int* info) {
-    solvers_internal::lyapunovGeneral(Time::continuous, n, m, A, lda, B, ldb, U, ldu, work, lwork,
-                                      info);
+    solvers_internal::lyapunovGeneral(Time::continuous, kShort, 'N', n, m, A, lda, B, ldb, U, ldu,
+                                      nullptr, nullptr, work, lwork, info);
 }
 void lyapunovFactorContinuousGeneral(int n, int m, const cplx* A, int lda, const cplx* B, int ldb,
                                      cplx* U, int ldu, int* info) {
-    solvers_internal::lyapunovGeneralAllocating(Time::continuous, n, m, A, lda, B, ldb, U, ldu,
-                                                info);
+    solvers_internal::lyapunovGeneralAllocating(Time::continuous, kShort, 'N', n, m, A, lda, B, ldb,
+                                                U, ldu, nullptr, nullptr, info);
+}
+void lyapunovFactorContinuousGeneral(char trans, int n, int m, const cplx* A, int lda,
+                                     const cplx* B, int ldb, cplx* U, int ldu, double* scale,
+                                     double* cond, cplx* work, std::size_t lwork, int* info) {
+    solvers_internal::lyapunovGeneral(Time::continuous, kExtended, trans, n, m, A, lda, B, ldb, U,
+                                      ldu, scale, cond, work, lwork, info);
+}
+void lyapunovFactorContinuousGeneral(char trans, int n, int m, const cplx* A, int lda,
+                                     const cplx* B, int ldb, cplx* U, int ldu, double* scale,
+                                     double* cond, int* info) {
+    solvers_internal::lyapunovGeneralAllocating(Time::continuous, kExtended, trans, n, m, A, lda, B,
+                                                ldb, U, ldu, scale, cond, info);
+}
+
+void lyapunovFactorContinuousGeneral(int n, int m, const double* A, int lda, const double* B,
+                                     int ldb, double* U, int ldu, cplx* work, std::size_t lwork,
+                                     int* info) {
+    solvers_internal::lyapunovGeneral(Time::continuous, kShort, 'N', n, m, A, lda, B, ldb, U, ldu,
+                                      nullptr, nullptr, work, lwork, info);
 }
 void lyapunovFactorContinuousGeneral(int n, int m, const double* A, int lda, const double* B,
                                      int ldb, double* U, int ldu, int* info) {
-    solvers_internal::lyapunovGeneralAllocating(Time::continuous, n, m, A, lda, B, ldb, U, ldu,
-                                                info);
+    solvers_internal::lyapunovGeneralAllocating(Time::continuous, kShort, 'N', n, m, A, lda, B, ldb,
+                                                U, ldu, nullptr, nullptr, info);
+}
+void lyapunovFactorContinuousGeneral(char trans, int n, int m, const double* A, int lda,
+                                     const double* B, int ldb, double* U, int ldu, double* scale,
+                                     double* cond, cplx* work, std::size_t lwork, int* info) {
+    solvers_internal::lyapunovGeneral(Time::continuous, kExtended, trans, n, m, A, lda, B, ldb, U,
+                                      ldu, scale, cond, work, lwork, info);
+}
+void lyapunovFactorContinuousGeneral(char trans, int n, int m, const double* A, int lda,
+                                     const double* B, int ldb, double* U, int ldu, double* scale,
+                                     double* cond, int* info) {
+    solvers_internal::lyapunovGeneralAllocating(Time::continuous, kExtended, trans, n, m, A, lda, B,
+                                                ldb, U, ldu, scale, cond, info);
 }
 
 void lyapunovFactorDiscreteGeneral(int n, int m, const cplx* A, int lda, const cplx* B, int ldb,
                                    cplx* U, int ldu, cplx* work, std::size_t lwork, int* info) {
-    solvers_internal::lyapunovGeneral(Time::discrete, n, m, A, lda, B, ldb, U, ldu, work, lwork,
-                                      info);
-}
-void lyapunovFactorDiscreteGeneral(int n, int m, const double* A, int lda, const double* B, int ldb,
-                                   double* U, int ldu, cplx* work, std::size_t lwork, int* info) {
-    solvers_internal::lyapunovGeneral(Time::discrete, n, m, A, lda, B, ldb, U, ldu, work, lwork,
-                                      info);
+    solvers_internal::lyapunovGeneral(Time::discrete, kShort, 'N', n, m, A, lda, B, ldb, U, ldu,
+                                      nullptr, nullptr, work, lwork, info);
 }
 void lyapunovFactorDiscreteGeneral(int n, int m, const cplx* A, int lda, const cplx* B, int ldb,
                                    cplx* U, int ldu, int* info) {
-    solvers_internal::lyapunovGeneralAllocating(Time::discrete, n, m, A, lda, B, ldb, U, ldu, info);
+    solvers_internal::lyapunovGeneralAllocating(Time::discrete, kShort, 'N', n, m, A, lda, B, ldb,
+                                                U, ldu, nullptr, nullptr, info);
+}
+void lyapunovFactorDiscreteGeneral(char trans, int n, int m, const cplx* A, int lda, const cplx* B,
+                                   int ldb, cplx* U, int ldu, double* scale, double* cond,
+                                   cplx* work, std::size_t lwork, int* info) {
+    solvers_internal::lyapunovGeneral(Time::discrete, kExtended, trans, n, m, A, lda, B, ldb, U,
+                                      ldu, scale, cond, work, lwork, info);
+}
+void lyapunovFactorDiscreteGeneral(char trans, int n, int m, const cplx* A, int lda, const cplx* B,
+                                   int ldb, cplx* U, int ldu, double* scale, double* cond,
+                                   int* info) {
+    solvers_internal::lyapunovGeneralAllocating(Time::discrete, kExtended, trans, n, m, A, lda, B,
+                                                ldb, U, ldu, scale, cond, info);
+}
+
+void lyapunovFactorDiscreteGeneral(int n, int m, const double* A, int lda, const double* B, int ldb,
+                                   double* U, int ldu, cplx* work, std::size_t lwork, int* info) {
+    solvers_internal::lyapunovGeneral(Time::discrete, kShort, 'N', n, m, A, lda, B, ldb, U, ldu,
+                                      nullptr, nullptr, work, lwork, info);
 }
 void lyapunovFactorDiscreteGeneral(int n, int m, const double* A, int lda, const double* B, int ldb,
                                    double* U, int ldu, int* info) {
-    solvers_internal::lyapunovGeneralAllocating(Time::discrete, n, m, A, lda, B, ldb, U, ldu, info);
+    solvers_internal::lyapunovGeneralAllocating(Time::discrete, kShort, 'N', n, m, A, lda, B, ldb,
+                                                U, ldu, nullptr, nullptr, info);
+}
+void lyapunovFactorDiscreteGeneral(char trans, int n, int m, const double* A, int lda,
+                                   const double* B, int ldb, double* U, int ldu, double* scale,
+                                   double* cond, cplx* work, std::size_t lwork, int* info) {
+    solvers_internal::lyapunovGeneral(Time::discrete, kExtended, trans, n, m, A, lda, B, ldb, U,
+                                      ldu, scale, cond, work, lwork, info);
+}
+void lyapunovFactorDiscreteGeneral(char trans, int n, int m, const double* A, int lda,
+                                   const double* B, int ldb, double* U, int ldu, double* scale,
+                                   double* cond, int* info) {
+    solvers_internal::lyapunovGeneralAllocating(Time::discrete, kExtended, trans, n, m, A, lda, B,
+                                                ldb, U, ldu, scale, cond, info);
 }
 
 }  // namespace numroots

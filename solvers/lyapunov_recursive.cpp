@@ -25,8 +25,121 @@ const cplx kZero(0.0, 0.0);
 
 using Index = std::ptrdiff_t;
 
-// A^H*Y + Y*B = F for Y (k x l), A (k x k) and B (l x l) upper triangular; Y overwrites F.
-// Recursive, with column-by-column substitution for blocks of at most `crossover`.
+// The workspace of the recursion, sized and carved by these two functions alone.
+// A kernel block of order n: copies of A, B (m x n) and U, then the kernel's own workspace.
+struct KernelBlockLayout {
+    Index a, b, u, kernel, total;
+};
+KernelBlockLayout kernelBlockLayout(int n, int m) {
+    const Index nn = static_cast<Index>(n) * n;
+    KernelBlockLayout at;
+    at.a = 0;
+    at.b = at.a + nn;
+    at.u = at.b + static_cast<Index>(m) * n;
+    at.kernel = at.u + nn;
+    at.total = at.kernel + static_cast<Index>(lyapunovContinuousWorkSize(n));
+    return at;
+}
+
+// A split n = n1 + n2: C (m x n1), F (n1 x n2) and M (n1 x n1), then the leading block's
+// recursion; the trailing block's starts at 0 again (the split's own pieces are free then).
+struct SplitLayout {
+    Index c, f, mm, deeper;
+};
+SplitLayout splitLayout(int n1, int n2, int m) {
+    SplitLayout at;
+    at.c = 0;
+    at.f = at.c + static_cast<Index>(m) * n1;
+    at.mm = at.f + static_cast<Index>(n1) * n2;
+    at.deeper = at.mm + static_cast<Index>(n1) * n1;
+    return at;
+}
+
+std::uint64_t blockSize(int n, int m, int crossover) {
+    const std::uint64_t whole = static_cast<std::uint64_t>(kernelBlockLayout(n, m).total);
+    if (n <= crossover) return whole;
+    const int n1 = splitPoint(n), n2 = n - n1;
+    const std::uint64_t own = static_cast<std::uint64_t>(splitLayout(n1, n2, m).deeper);
+    return std::max({whole, own + blockSize(n1, m, crossover), blockSize(n2, m, crossover)});
+}
+
+struct Recursion {
+    int m;
+    int crossover;
+    Index lda, ldb, ldu;
+};
+
+// The kernel on the n-block at (A, B, U), through contiguous copies; U's upper triangle is
+// written (zeros where the kernel leaves zeros), its strictly lower part is not touched.
+int kernelBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx* work) {
+    const Index nn = static_cast<Index>(n) * n;
+    const KernelBlockLayout at = kernelBlockLayout(n, r.m);
+    cplx* a = work + at.a;
+    cplx* b = work + at.b;
+    cplx* u = work + at.u;
+    cplx* kernelWork = work + at.kernel;
+    copyBlock(n, n, A, r.lda, a, n);
+    copyBlock(r.m, n, B, r.ldb, b, r.m);
+    std::fill(u, u + nn, kZero);
+    int info = 0;
+    lyapunovFactorContinuous(n, r.m, a, b, u, kernelWork, &info);
+    if (info != 0) return info;
+    for (Index j = 0; j < n; ++j) std::copy(u + j * n, u + j * n + j + 1, U + j * r.ldu);
+    copyBlock(r.m, n, b, r.m, B, r.ldb);  // the corrected columns, which the caller divides
+    return 0;
+}
+
+int factorBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx* work) {
+    if (n <= r.crossover) return kernelBlock(r, n, A, B, U, work);
+    const int n1 = splitPoint(n), n2 = n - n1, m = r.m;
+    const cplx* A_TR = A + n1 * r.lda;
+    const cplx* A_BR = A + n1 + n1 * r.lda;
+    cplx* B_L = B;
+    cplx* B_R = B + n1 * r.ldb;
+    cplx* U_TL = U;
+    cplx* U_TR = U + n1 * r.ldu;
+    cplx* U_BR = U + n1 + n1 * r.ldu;
+    const SplitLayout at = splitLayout(n1, n2, m);
+    cplx* C = work + at.c;   // m x n1: B_L as it enters, then B_L*U_TL^-1
+    cplx* F = work + at.f;   // n1 x n2
+    cplx* M = work + at.mm;  // n1 x n1
+    cplx* deeper = work + at.deeper;
+    const int ldb = static_cast<int>(r.ldb), ldu = static_cast<int>(r.ldu);
+
+    copyBlock(m, n1, B_L, r.ldb, C, m);
+    // A_TL^H*X_TL + X_TL*A_TL + B_L^H*B_L = 0, X_TL = U_TL^H*U_TL; B_L then holds the
+    // corrected columns, column j the one whose norm gave u(j,j)
+    if (int info = factorBlock(r, n1, A, B_L, U_TL, deeper)) return info;
+    for (Index j = 0; j < n1; ++j)
+        if (U_TL[j + j * r.ldu] == kZero) {
+            // a zero corrected column, which the kernel skips: the kernel on the whole block
+            copyBlock(m, n1, C, m, B_L, r.ldb);
+            return kernelBlock(r, n, A, B, U, work);
+        }
+    // C = B_L*U_TL^-1: column j is corrected column j over u(j,j), as the kernel divides it
+    for (Index j = 0; j < n1; ++j) {
+        const double u = U_TL[j + j * r.ldu].real();
+        for (Index i = 0; i < m; ++i) C[i + j * m] = B_L[i + j * r.ldb] / u;
+    }
+    // M = U_TL*A_TL*U_TL^-1, upper triangular with M + M^H = -C^H*C and the diagonal of A_TL:
+    // M = diag(A_TL) - (strictly upper part of C^H*C)
+    zgemm_("C", "N", &n1, &n1, &m, &kMinusOne, C, &m, C, &m, &kZero, M, &n1, 1, 1);
+    for (Index j = 0; j < n1; ++j) M[j + j * n1] = A[j + j * r.lda];
+    // F = -U_TL*A_TR - C^H*B_R
+    copyBlock(n1, n2, A_TR, r.lda, F, n1);
+    ztrmm_("L", "U", "N", "N", &n1, &n2, &kMinusOne, U_TL, &ldu, F, &n1, 1, 1, 1, 1);
+    zgemm_("C", "N", &n1, &n2, &m, &kMinusOne, C, &m, B_R, &ldb, &kOne, F, &n1, 1, 1);
+    // M^H*U_TR + U_TR*A_BR = F
+    solveAdjointSylvester(n1, n2, M, n1, A_BR, r.lda, F, n1, r.crossover);
+    copyBlock(n1, n2, F, n1, U_TR, r.ldu);
+    // B_R = B_R - C*U_TR: the trailing problem's right-hand factor
+    zgemm_("N", "N", &m, &n2, &n1, &kMinusOne, C, &m, F, &n1, &kOne, B_R, &ldb, 1, 1);
+    // A_BR^H*X_BR + X_BR*A_BR + B_R^H*B_R = 0
+    return factorBlock(r, n2, A_BR, B_R, U_BR, work);
+}
+
+}  // namespace
+
 void solveAdjointSylvester(int k, int l, const cplx* A, Index lda, const cplx* B, Index ldb,
                            cplx* F, Index ldf, int crossover) {
     if (k <= crossover && l <= crossover) {
@@ -79,96 +192,6 @@ void solveAdjointSylvester(int k, int l, const cplx* A, Index lda, const cplx* B
     solveAdjointSylvester(k, l2, A, lda, B_BR, ldb, F_R, ldf, crossover);
 }
 
-// Workspace of the kernel on a whole n-block: copies of A, B and U, and its own workspace.
-std::uint64_t kernelBlockSize(int n, int m) {
-    const std::uint64_t nn = std::uint64_t(n) * std::uint64_t(n);
-    return 2 * nn + std::uint64_t(m) * std::uint64_t(n) + lyapunovContinuousWorkSize(n);
-}
-
-std::uint64_t blockSize(int n, int m, int crossover) {
-    if (n <= crossover) return kernelBlockSize(n, m);
-    const int n1 = splitPoint(n), n2 = n - n1;
-    const std::uint64_t own =
-        std::uint64_t(m) * n1 + std::uint64_t(n1) * n2 + std::uint64_t(n1) * n1;
-    return std::max(
-        {kernelBlockSize(n, m), own + blockSize(n1, m, crossover), blockSize(n2, m, crossover)});
-}
-
-struct Recursion {
-    int m;
-    int crossover;
-    Index lda, ldb, ldu;
-};
-
-// The kernel on the n-block at (A, B, U), through contiguous copies; U's upper triangle is
-// written (zeros where the kernel leaves zeros), its strictly lower part is not touched.
-int kernelBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx* work) {
-    const Index nn = static_cast<Index>(n) * n;
-    cplx* a = work;
-    cplx* b = a + nn;
-    cplx* u = b + static_cast<Index>(r.m) * n;
-    cplx* kernelWork = u + nn;
-    copyBlock(n, n, A, r.lda, a, n);
-    copyBlock(r.m, n, B, r.ldb, b, r.m);
-    std::fill(u, u + nn, kZero);
-    int info = 0;
-    lyapunovFactorContinuous(n, r.m, a, b, u, kernelWork, &info);
-    if (info != 0) return info;
-    for (Index j = 0; j < n; ++j) std::copy(u + j * n, u + j * n + j + 1, U + j * r.ldu);
-    copyBlock(r.m, n, b, r.m, B, r.ldb);  // the corrected columns, which the caller divides
-    return 0;
-}
-
-int factorBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx* work) {
-    if (n <= r.crossover) return kernelBlock(r, n, A, B, U, work);
-    const int n1 = splitPoint(n), n2 = n - n1, m = r.m;
-    const cplx* A_TR = A + n1 * r.lda;
-    const cplx* A_BR = A + n1 + n1 * r.lda;
-    cplx* B_L = B;
-    cplx* B_R = B + n1 * r.ldb;
-    cplx* U_TL = U;
-    cplx* U_TR = U + n1 * r.ldu;
-    cplx* U_BR = U + n1 + n1 * r.ldu;
-    cplx* C = work;                             // m x n1: B_L as it enters, then B_L*U_TL^-1
-    cplx* F = C + static_cast<Index>(m) * n1;   // n1 x n2
-    cplx* M = F + static_cast<Index>(n1) * n2;  // n1 x n1
-    cplx* deeper = M + static_cast<Index>(n1) * n1;
-    const int ldb = static_cast<int>(r.ldb), ldu = static_cast<int>(r.ldu);
-
-    copyBlock(m, n1, B_L, r.ldb, C, m);
-    // A_TL^H*X_TL + X_TL*A_TL + B_L^H*B_L = 0, X_TL = U_TL^H*U_TL; B_L then holds the
-    // corrected columns, column j the one whose norm gave u(j,j)
-    if (int info = factorBlock(r, n1, A, B_L, U_TL, deeper)) return info;
-    for (Index j = 0; j < n1; ++j)
-        if (U_TL[j + j * r.ldu] == kZero) {
-            // a zero corrected column, which the kernel skips: the kernel on the whole block
-            copyBlock(m, n1, C, m, B_L, r.ldb);
-            return kernelBlock(r, n, A, B, U, work);
-        }
-    // C = B_L*U_TL^-1: column j is corrected column j over u(j,j), as the kernel divides it
-    for (Index j = 0; j < n1; ++j) {
-        const double u = U_TL[j + j * r.ldu].real();
-        for (Index i = 0; i < m; ++i) C[i + j * m] = B_L[i + j * r.ldb] / u;
-    }
-    // M = U_TL*A_TL*U_TL^-1, upper triangular with M + M^H = -C^H*C and the diagonal of A_TL:
-    // M = diag(A_TL) - (strictly upper part of C^H*C)
-    zgemm_("C", "N", &n1, &n1, &m, &kMinusOne, C, &m, C, &m, &kZero, M, &n1, 1, 1);
-    for (Index j = 0; j < n1; ++j) M[j + j * n1] = A[j + j * r.lda];
-    // F = -U_TL*A_TR - C^H*B_R
-    copyBlock(n1, n2, A_TR, r.lda, F, n1);
-    ztrmm_("L", "U", "N", "N", &n1, &n2, &kMinusOne, U_TL, &ldu, F, &n1, 1, 1, 1, 1);
-    zgemm_("C", "N", &n1, &n2, &m, &kMinusOne, C, &m, B_R, &ldb, &kOne, F, &n1, 1, 1);
-    // M^H*U_TR + U_TR*A_BR = F
-    solveAdjointSylvester(n1, n2, M, n1, A_BR, r.lda, F, n1, r.crossover);
-    copyBlock(n1, n2, F, n1, U_TR, r.ldu);
-    // B_R = B_R - C*U_TR: the trailing problem's right-hand factor
-    zgemm_("N", "N", &m, &n2, &n1, &kMinusOne, C, &m, F, &n1, &kOne, B_R, &ldb, 1, 1);
-    // A_BR^H*X_BR + X_BR*A_BR + B_R^H*B_R = 0
-    return factorBlock(r, n2, A_BR, B_R, U_BR, work);
-}
-
-}  // namespace
-
 std::size_t lyapunovContinuousRecursiveWorkSize(int n, int m, int crossover) {
     if (n < 1 || m < 1 || crossover < 1) return 0;
     return saturatedSize(blockSize(n, m, crossover));
@@ -182,6 +205,8 @@ void lyapunovFactorContinuousRecursive(int n, int m, const cplx* A, int lda, cpl
                                    lyapunovContinuousRecursiveWorkSize(n, m, crossover), crossover);
     if (*info != 0) return;
     if (n == 0 || m == 0) return;
+    // the shared stability test, before anything is touched
+    if ((*info = stabilityStatus(Region::continuous, n, A, lda, true)) != 0) return;
     const Recursion r{m, crossover, lda, ldb, ldu};
     *info = factorBlock(r, n, A, B, U, work);
 }

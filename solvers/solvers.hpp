@@ -1,7 +1,8 @@
 // Level-3 solvers and full-matrix front ends for the three matrix equations of the kernels.
 //
 // Link: libnumroots-kernels (CMake target numroots::kernels, pkg-config numroots-kernels),
-// then LAPACK and BLAS. Include as "solvers/solvers.hpp"; it includes "kernels/kernels.hpp".
+// then LAPACK and BLAS. Installed, include as "numroots/solvers.hpp" (in this tree,
+// "solvers/solvers.hpp"); it includes the kernels' header, "numroots/kernels.hpp".
 //
 //   solveTriangularSylvesterRecursive   A*X*B^H + s*X = C, A and B upper triangular:
 //                                       recursive blocked, the kernel as its base case
@@ -13,6 +14,11 @@
 //   lyapunovFactorContinuousGeneral     U with X = U^H*U, A^H*X + X*A + B^H*B = 0
 //   lyapunovFactorDiscreteGeneral       U with X = U^H*U, A^H*X*A - X + B^H*B = 0
 //   solveSylvesterGeneral               A*X*B^H + s*X = C, A and B general
+//   solveStandardSylvesterTriangular    op(A)*X + isgn*X*op(B) = scale*C, A and B upper
+//                                       triangular (LAPACK's xTRSYL): recursive blocked
+//   solveStandardSylvesterGeneral       the same for general A and B
+//   lyapunovSolutionContinuousGeneral   X of A^H*X + X*A + Q = 0 or A*X + X*A^H + Q = 0
+//   lyapunovSolutionDiscreteGeneral     X of A^H*X*A - X + Q = 0 or A*X*A^H - X + Q = 0
 //
 // Shapes. The front ends follow LAPACK and LAPACK++: column-major buffers, every matrix with
 // its own leading dimension (so a block of a larger matrix can be passed in place), sizes and
@@ -29,24 +35,47 @@
 //                      max(1, rows), a null pointer where data is needed, lwork too small, or
 //                      orders so large that a LAPACK size would not fit an int). Nothing is
 //                      written but info.
-//   kBoundaryEigenvalue  Lyapunov: an eigenvalue of A on the stability boundary (Re = 0,
-//                      continuous; modulus exactly 1, discrete), none outside it.
-//   kUnstableEigenvalue  Lyapunov: an eigenvalue of A outside the stability region (Re > 0;
-//                      modulus > 1).
+//   kBoundaryEigenvalue  Lyapunov: an eigenvalue of A on the stability boundary to working
+//                      precision, none outside it: |Re lambda| <= 16*u*||A_b||_F (continuous)
+//                      or ||lambda| - 1| <= 16*u*max(1, ||A_b||_F) (discrete), u = 2^-53 and
+//                      A_b the balanced A (see below). Every denominator lambda_i +
+//                      conj(lambda_j), or 1 - lambda_i*conj(lambda_j), of the Schur form's
+//                      equation is then nonzero to working precision as well.
+//   kUnstableEigenvalue  Lyapunov: an eigenvalue of A outside the stability region by more than
+//                      that margin (Re > margin; modulus > 1 + margin).
 //   kSchurNotConverged the Schur reduction (LAPACK zgees) of A, or of B, did not converge.
 //   kNotFinite         an entry of A, B or C is infinite or NaN.
 //   kSingularOperator  Sylvester: some pivot lambda_i(A)*conj(lambda_j(B)) + s of the Schur
-//                      forms is exactly zero, so the equation has no unique solution.
+//                      forms is zero to working precision, |pivot| <= 16*u*(||A||_F*||B||_F +
+//                      |s|), so the equation has no unique solution that double arithmetic
+//                      can find.
 //   kOutOfMemory       the allocating form could not get its workspace.
-// On a positive status the output buffer (U or C) is left unchanged. The eigenvalue tests
-// are exact comparisons on the computed Schur form: an A within rounding of the boundary
-// passes them and gives a huge (ill-conditioned) result.
+//   kFactorOverflow    Lyapunov: the factor U is not representable in double precision (the
+//                      forms without a scale argument), or even scale = 2^-1074 cannot bring it
+//                      into range.
+// On a positive status the output buffer (U or C) is left unchanged. A within rounding of the
+// boundary by construction (a rotation, a skew-symmetric A, eigenvalues +-i computed as
+// modulus 1 - 1e-16) is refused with kBoundaryEigenvalue.
+//
+// Exact scalings in the Lyapunov front ends. op(A) is balanced first, A_b = D^-1*op(A)*D with
+// D = diag(2^k) found by xGEBAL's iteration (no permutations), when that at least halves its
+// off-diagonal 1-norm sum; the factor of the balanced equation (right-hand factor op(B)*D) is
+// brought back as U_b*D^-1, exactly. Where the largest entry of A_b or of op(B)*D lies outside
+// 2^-256..2^256, it is scaled by a power of two (A only in continuous time, by an even power,
+// so that sqrt is exact), and U scaled back. Data inside that range and needing no balancing
+// runs as it stands, bit for bit. So the same equation in other state units (D = 10^k, k up to
+// +-100) gives the same factor in those units to working accuracy.
 #pragma once
 
 #include <complex>
 #include <cstddef>
 
+// installed, kernels.hpp lies beside this header (include/numroots/); in the tree, in kernels/
+#if __has_include("kernels.hpp")
+#include "kernels.hpp"
+#else
 #include "kernels/kernels.hpp"
+#endif
 
 namespace numroots {
 
@@ -59,6 +88,7 @@ enum SolverStatus : int {
     kNotFinite = 4,
     kSingularOperator = 5,
     kOutOfMemory = 6,
+    kFactorOverflow = 7,
 };
 
 // ---------------------------------------------------------------------------------------
@@ -119,9 +149,11 @@ void solveTriangularSylvesterRecursive(int m, int n, int s, const cplx* A, int l
 //                 (no need to zero it first); the strictly lower part is not touched.
 //   work  scratch lyapunovContinuousRecursiveWorkSize(n, m) entries (about 3n^2 + m*n).
 //   info  out     always written: 0 solved (also for m = 0 or n = 0, where nothing else is
-//                 touched); 1 or 2 as the kernel (a diagonal entry of A with Re = 0, or > 0,
-//                 the first in order 1..n), U and B then hold intermediate values; -k
-//                 argument k invalid.
+//                 touched); 1 a diagonal entry of A on the imaginary axis to working
+//                 precision (|Re a(i,i)| <= 16*u*||A||_F), 2 one with Re a(i,i) > 16*u*||A||_F,
+//                 the first such entry in order 1..n deciding, as in the kernel (the front
+//                 ends' test on the upper triangle, before anything is written: B and U are
+//                 then unchanged); -k argument k invalid.
 constexpr int kLyapunovCrossover = 32;
 std::size_t lyapunovContinuousRecursiveWorkSize(int n, int m);
 void lyapunovFactorContinuousRecursive(int n, int m, const cplx* A, int lda, cplx* B, int ldb,
@@ -157,9 +189,11 @@ void lyapunovFactorContinuousRecursive(int n, int m, const cplx* A, int lda, cpl
 //   work  scratch lyapunovDiscreteRecursiveWorkSize(n, m) entries (at most about
 //                 3n^2 + 2.5m*n).
 //   info  out     always written: 0 solved (also for m = 0 or n = 0, where nothing else is
-//                 touched); 1 or 2 as the kernel (a diagonal entry of A with modulus 1, or
-//                 > 1, the first in order 1..n, tested as the kernel tests it before anything
-//                 is written: B and U are then unchanged); -k argument k invalid.
+//                 touched); 1 a diagonal entry of A on the unit circle to working precision
+//                 (||a(i,i)| - 1| <= 16*u*max(1, ||A||_F)), 2 one with |a(i,i)| > 1 +
+//                 16*u*max(1, ||A||_F), the first such entry in order 1..n deciding, as in
+//                 the kernel (the front ends' test on the upper triangle, before anything is
+//                 written: B and U are then unchanged); -k argument k invalid.
 // Result: X = U^H*U equals the kernel's within a small multiple of the kernel's residual
 // bound (in the tests the scaled residuals are at most the kernel's, X agrees to 1e-14).
 constexpr int kLyapunovDiscreteCrossover = 32;
@@ -174,7 +208,7 @@ void lyapunovFactorDiscreteRecursive(int n, int m, const cplx* A, int lda, cplx*
 // block); lyapunovFactorContinuousRecursive finds V with T^H*Y + Y*T + (B*Z)^H*(B*Z) = 0,
 // Y = V^H*V (B*Z first reduced to a triangle by QR when m > n); then X = Z*Y*Z^H =
 // (V*Z^H)^H*(V*Z^H), and the QR factorisation V*Z^H = Q*U gives the upper triangular U with
-// real nonnegative diagonal and X = U^H*U.
+// real nonnegative diagonal and X = U^H*U. A and B are balanced and scaled first (above).
 //
 //   n     in   order of A, X and U (>= 0).
 //   m     in   rows of B (>= 0; m = 0 gives U = 0 for a stable A).
@@ -183,8 +217,24 @@ void lyapunovFactorDiscreteRecursive(int n, int m, const cplx* A, int lda, cplx*
 //   U     out  n x n, ldu >= max(1,n): written in full (zeros below the diagonal) on status 0.
 //   work  scratch lyapunovContinuousGeneralWorkSize(n, m) complex entries; lwork available.
 //   info  out  0, -k, kBoundaryEigenvalue, kUnstableEigenvalue, kSchurNotConverged,
-//              kNotFinite (kOutOfMemory from the allocating forms).
+//              kNotFinite, kFactorOverflow (kOutOfMemory from the allocating forms).
 // The real overloads take real A and B and write a real U (X = U^T*U).
+//
+// The extended form (trans first, as LAPACK's xTRSYL, and scale and cond) solves
+//   trans = 'N':  op(A) = A,   A^H*X + X*A + scale^2*B^H*B = 0,   B m x n, ldb >= max(1,m)
+//   trans = 'C':  op(A) = A^H, A*X + X*A^H + scale^2*B*B^H = 0,   B n x m, ldb >= max(1,n)
+// ('n' and 'c' too), X = U^H*U; the 'C' form is lyapchol's and scipy's equation.
+//   scale out  (may be null) 1, or the power of two 2^-p < 1 that keeps U representable, as
+//              SB03OD's scale: U is then the factor for the right-hand side scale^2*B^H*B.
+//              Null: a U that would overflow gives kFactorOverflow instead.
+//   cond  out  (may be null: not computed) an estimate of the condition number
+//              ||L||*||L^-1||_1 of the Lyapunov operator L(X) = A_b^H*X + X*A_b on the
+//              balanced, scaled A_b (||L|| taken as 2*||A_b||_F): Hager's and Higham's
+//              1-norm estimation (LAPACK's xLACN2) with at most 5 solves of L and 5 of L^H on
+//              the Schur form, each a recursive triangular Sylvester solve, about as much work
+//              again as the factor. Above 1/u (4.5e15) the factor may have no correct digit.
+// Argument positions for -k: trans 1, n 2, m 3, A 4, lda 5, B 6, ldb 7, U 8, ldu 9, work 12,
+// lwork 13. The workspace is the same lyapunov*GeneralWorkSize(n, m) for both trans.
 std::size_t lyapunovFactorContinuousGeneralWorkSize(int n, int m);
 void lyapunovFactorContinuousGeneral(int n, int m, const cplx* A, int lda, const cplx* B, int ldb,
                                      cplx* U, int ldu, cplx* work, std::size_t lwork, int* info);
@@ -195,13 +245,28 @@ void lyapunovFactorContinuousGeneral(int n, int m, const cplx* A, int lda, const
                                      cplx* U, int ldu, int* info);
 void lyapunovFactorContinuousGeneral(int n, int m, const double* A, int lda, const double* B,
                                      int ldb, double* U, int ldu, int* info);
+void lyapunovFactorContinuousGeneral(char trans, int n, int m, const cplx* A, int lda,
+                                     const cplx* B, int ldb, cplx* U, int ldu, double* scale,
+                                     double* cond, cplx* work, std::size_t lwork, int* info);
+void lyapunovFactorContinuousGeneral(char trans, int n, int m, const double* A, int lda,
+                                     const double* B, int ldb, double* U, int ldu, double* scale,
+                                     double* cond, cplx* work, std::size_t lwork, int* info);
+void lyapunovFactorContinuousGeneral(char trans, int n, int m, const cplx* A, int lda,
+                                     const cplx* B, int ldb, cplx* U, int ldu, double* scale,
+                                     double* cond, int* info);
+void lyapunovFactorContinuousGeneral(char trans, int n, int m, const double* A, int lda,
+                                     const double* B, int ldb, double* U, int ldu, double* scale,
+                                     double* cond, int* info);
 
 // ---------------------------------------------------------------------------------------
 // lyapunovFactorDiscreteGeneral: Cholesky factor of A^H*X*A - X + B^H*B = 0, A general.
 //
 // As the continuous form, with lyapunovFactorDiscreteRecursive on the Schur form: all
-// eigenvalues of A must have modulus < 1. Arguments, shapes and statuses as
-// lyapunovFactorContinuousGeneral.
+// eigenvalues of A must have modulus < 1. Arguments, shapes, statuses and the extended form
+// as lyapunovFactorContinuousGeneral; trans = 'C' solves A*X*A^H - X + scale^2*B*B^H = 0
+// (dlyapchol's equation), and cond estimates ||L||*||L^-1||_1 for L(X) = A_b^H*X*A_b - X
+// (||L|| taken as ||A_b||_F^2 + 1). A is balanced but never scaled here (the equation is not
+// homogeneous in A); B is.
 std::size_t lyapunovFactorDiscreteGeneralWorkSize(int n, int m);
 void lyapunovFactorDiscreteGeneral(int n, int m, const cplx* A, int lda, const cplx* B, int ldb,
                                    cplx* U, int ldu, cplx* work, std::size_t lwork, int* info);
@@ -211,6 +276,18 @@ void lyapunovFactorDiscreteGeneral(int n, int m, const cplx* A, int lda, const c
                                    cplx* U, int ldu, int* info);
 void lyapunovFactorDiscreteGeneral(int n, int m, const double* A, int lda, const double* B, int ldb,
                                    double* U, int ldu, int* info);
+void lyapunovFactorDiscreteGeneral(char trans, int n, int m, const cplx* A, int lda, const cplx* B,
+                                   int ldb, cplx* U, int ldu, double* scale, double* cond,
+                                   cplx* work, std::size_t lwork, int* info);
+void lyapunovFactorDiscreteGeneral(char trans, int n, int m, const double* A, int lda,
+                                   const double* B, int ldb, double* U, int ldu, double* scale,
+                                   double* cond, cplx* work, std::size_t lwork, int* info);
+void lyapunovFactorDiscreteGeneral(char trans, int n, int m, const cplx* A, int lda, const cplx* B,
+                                   int ldb, cplx* U, int ldu, double* scale, double* cond,
+                                   int* info);
+void lyapunovFactorDiscreteGeneral(char trans, int n, int m, const double* A, int lda,
+                                   const double* B, int ldb, double* U, int ldu, double* scale,
+                                   double* cond, int* info);
 
 // ---------------------------------------------------------------------------------------
 // solveSylvesterGeneral: A*X*B^H + s*X = C, A (m x m) and B (n x n) general.
@@ -237,5 +314,97 @@ void solveSylvesterGeneral(int m, int n, int s, const cplx* A, int lda, const cp
                            cplx* C, int ldc, int* info);
 void solveSylvesterGeneral(int m, int n, int s, const double* A, int lda, const double* B, int ldb,
                            double* C, int ldc, int* info);
+
+// ---------------------------------------------------------------------------------------
+// solveStandardSylvesterTriangular: op(A)*X + isgn*X*op(B) = scale*C, Level-3.
+//
+// LAPACK's ztrsyl equation and argument order (with leading dimensions, workspace and lwork):
+// op(M) = M for 'N' (or 'n'), M^H for 'C' (or 'c'); isgn = +1 or -1. A (m x m) and B (n x n)
+// upper triangular (only their upper triangles are read); X overwrites C (m x n). An adjoint
+// side is solved on the reversed triangle J*M^H*J (J the reversal), with the rows or columns
+// of C reversed, so every case is A*X + isgn*X*B = C on upper triangles: the larger dimension
+// is halved (at a multiple of 8), one ZGEMM updates the other half, and blocks of at most
+// kSylvesterCrossover on both sides are solved column by column.
+//
+//   scale out  1, or the power of two 2^-p < 1 with which X = scale*(the solution) stays
+//              below 2^1023. C is scaled by a power of two first when its largest entry lies
+//              outside 2^-256..2^256, exactly.
+//   work  scratch standardSylvesterTriangularWorkSize(m, n) = m^2 + n^2 entries.
+//   info  out     0 solved; 1 some pivot op(A)(i,i) + isgn*op(B)(j,j) is zero to working
+//                 precision, |pivot| <= 16*u*(||A||_F + ||B||_F): the operator is singular to
+//                 working precision (xTRSYL would perturb it), C is unchanged; 2 the solution
+//                 overflowed even so (a nearly singular, far from normal operator), C holds
+//                 partial values; -k argument k invalid (transA 1, transB 2, isgn 3, m 4, n 5,
+//                 A 6, lda 7, B 8, ldb 9, C 10, ldc 11, scale 12, work 13, lwork 14).
+std::size_t standardSylvesterTriangularWorkSize(int m, int n);
+void solveStandardSylvesterTriangular(char transA, char transB, int isgn, int m, int n,
+                                      const cplx* A, int lda, const cplx* B, int ldb, cplx* C,
+                                      int ldc, double* scale, cplx* work, std::size_t lwork,
+                                      int* info);
+
+// ---------------------------------------------------------------------------------------
+// solveStandardSylvesterGeneral: op(A)*X + isgn*X*op(B) = scale*C, A and B general.
+//
+// The equation of scipy's solve_sylvester (A*X + X*B = C: 'N', 'N', +1) and of Octave's
+// sylvester. A = Q*S*Q^H and B = Z*T*Z^H (complex Schur forms), op(S)*Y + isgn*Y*op(T) =
+// scale*Q^H*C*Z by solveStandardSylvesterTriangular, X = Q*Y*Z^H overwrites C. Arguments as
+// there; work holds standardSylvesterGeneralWorkSize(m, n) entries. info: 0, -k,
+// kSchurNotConverged, kNotFinite, kSingularOperator (a pivot of the Schur forms zero to
+// working precision, or a solution that overflows), kOutOfMemory (allocating forms); C is
+// unchanged on a positive status. The real overloads take real A, B, C ('C' is then the
+// transpose); X is real.
+std::size_t standardSylvesterGeneralWorkSize(int m, int n);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
+                                   int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
+                                   cplx* work, std::size_t lwork, int* info);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
+                                   const double* A, int lda, const double* B, int ldb, double* C,
+                                   int ldc, double* scale, cplx* work, std::size_t lwork,
+                                   int* info);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
+                                   int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
+                                   int* info);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
+                                   const double* A, int lda, const double* B, int ldb, double* C,
+                                   int ldc, double* scale, int* info);
+
+// ---------------------------------------------------------------------------------------
+// lyapunovSolutionContinuousGeneral, lyapunovSolutionDiscreteGeneral: the solution X itself.
+//
+//   continuous  trans 'N': A^H*X + X*A + Q = 0;  trans 'C': A*X + X*A^H + Q = 0
+//               (lyap (A, Q) of Octave's control package, scipy's solve_continuous_lyapunov
+//               with Q negated)
+//   discrete    trans 'N': A^H*X*A - X + Q = 0;  trans 'C': A*X*A^H - X + Q = 0 (dlyap (A, Q),
+//               scipy's solve_discrete_lyapunov)
+// Q (n x n, ldq >= max(1,n)) in, X out in its place. Q need not be Hermitian or semidefinite;
+// when it is exactly Hermitian, X is made exactly Hermitian (real diagonal). A need not be
+// stable: the equation needs only that no lambda_i + conj(lambda_j) (continuous) or
+// lambda_i*conj(lambda_j) - 1 (discrete) is zero to working precision (below 16*u*2*||A||_F,
+// resp. 16*u*(||A||_F^2 + 1)), else kSingularOperator. A = Z*T*Z^H, the triangular equation
+// for Z^H*X*Z by solveStandardSylvesterTriangular (continuous; scale as there, X then solves
+// the equation with scale*Q) or solveTriangularSylvesterRecursive (discrete; scale is 1), and
+// X = Z*Y*Z^H. No balancing here.
+//   info  0, -k (trans 1, n 2, A 3, lda 4, Q 5, ldq 6, scale 7, work 8, lwork 9),
+//         kSchurNotConverged, kNotFinite, kSingularOperator, kOutOfMemory; Q is unchanged on
+//         a positive status.
+std::size_t lyapunovSolutionGeneralWorkSize(int n);
+void lyapunovSolutionContinuousGeneral(char trans, int n, const cplx* A, int lda, cplx* Q, int ldq,
+                                       double* scale, cplx* work, std::size_t lwork, int* info);
+void lyapunovSolutionContinuousGeneral(char trans, int n, const double* A, int lda, double* Q,
+                                       int ldq, double* scale, cplx* work, std::size_t lwork,
+                                       int* info);
+void lyapunovSolutionContinuousGeneral(char trans, int n, const cplx* A, int lda, cplx* Q, int ldq,
+                                       double* scale, int* info);
+void lyapunovSolutionContinuousGeneral(char trans, int n, const double* A, int lda, double* Q,
+                                       int ldq, double* scale, int* info);
+void lyapunovSolutionDiscreteGeneral(char trans, int n, const cplx* A, int lda, cplx* Q, int ldq,
+                                     double* scale, cplx* work, std::size_t lwork, int* info);
+void lyapunovSolutionDiscreteGeneral(char trans, int n, const double* A, int lda, double* Q,
+                                     int ldq, double* scale, cplx* work, std::size_t lwork,
+                                     int* info);
+void lyapunovSolutionDiscreteGeneral(char trans, int n, const cplx* A, int lda, cplx* Q, int ldq,
+                                     double* scale, int* info);
+void lyapunovSolutionDiscreteGeneral(char trans, int n, const double* A, int lda, double* Q,
+                                     int ldq, double* scale, int* info);
 
 }  // namespace numroots

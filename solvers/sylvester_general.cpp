@@ -1,6 +1,7 @@
 // The Sylvester-type equation A*X*B^H + s*X = C for general A and B: both reduced to complex
 // Schur form, the triangular equation solved by the recursive solver, the solution rotated back.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <exception>
 #include <vector>
@@ -40,6 +41,20 @@ std::size_t sylvesterWork(int m, int n) {
     return SylvesterLayout(m, n).total;
 }
 
+// True when some pivot S(i,i)*conj(T(j,j)) + s of the Schur forms S (m x m) and T (n x n),
+// both ld their order, is zero to working precision: |pivot| <= 16*u*(||S||_F*||T||_F + |s|).
+bool nearlySingular(int m, int n, int s, const cplx* S, const cplx* T) {
+    const double u = std::ldexp(1.0, -53);
+    const double normS = upperFrobeniusNorm(m, S, m), normT = upperFrobeniusNorm(n, T, n);
+    const double level = kBoundaryMargin * u * (normS * normT + std::abs(double(s)));
+    for (Index j = 0; j < n; ++j) {
+        const cplx b = std::conj(T[j + j * n]);
+        for (Index i = 0; i < m; ++i)
+            if (std::abs(S[i + i * m] * b + double(s)) <= level) return true;
+    }
+    return false;
+}
+
 template <class T>
 void sylvesterGeneral(int m, int n, int s, const T* A, int lda, const T* B, int ldb, T* C, int ldc,
                       cplx* work, std::size_t lwork, int* info) {
@@ -69,6 +84,12 @@ void sylvesterGeneral(int m, int n, int s, const T* A, int lda, const T* B, int 
     if (!complexSchur(m, A, lda, S, Q, work + at.wa, solverWork) ||
         !complexSchur(n, B, ldb, Tb, Z, work + at.wb, solverWork)) {
         *info = kSchurNotConverged;
+        return;
+    }
+
+    // every pivot S(i,i)*conj(T(j,j)) + s away from zero by more than rounding
+    if (nearlySingular(m, n, s, S, Tb)) {
+        *info = kSingularOperator;
         return;
     }
 

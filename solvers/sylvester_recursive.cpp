@@ -35,6 +35,40 @@ bool shiftedPivotIsZero(const cplx& gamma, const cplx& d, double s) {
     return s + re == 0.0 && 0.0 + im == 0.0;
 }
 
+// The workspace of one call, sized and carved by this one function: the update's scratch Y
+// (the larger half times the other dimension, at most m*n; none when the kernel takes the
+// whole problem), then the kernel's copies of A, B and C (c^2 each, c the block size) and its
+// own workspace.
+struct SylvesterRecursiveLayout {
+    std::uint64_t y = 0, base = 0, total = 0;
+    int c = 0;
+};
+
+// The largest update scratch the recursion on an m x n problem needs: m2*n when m >= n is
+// split, m*n2 otherwise, over every level.
+std::uint64_t updateSize(int m, int n, int crossover) {
+    if (m <= crossover && n <= crossover) return 0;
+    if (m >= n) {
+        const int m1 = splitPoint(m), m2 = m - m1;
+        return std::max({std::uint64_t(m2) * std::uint64_t(n), updateSize(m2, n, crossover),
+                         updateSize(m1, n, crossover)});
+    }
+    const int n1 = splitPoint(n), n2 = n - n1;
+    return std::max({std::uint64_t(m) * std::uint64_t(n2), updateSize(m, n2, crossover),
+                     updateSize(m, n1, crossover)});
+}
+
+SylvesterRecursiveLayout sylvesterRecursiveLayout(int m, int n, int crossover) {
+    SylvesterRecursiveLayout at;
+    if (m < 1 || n < 1 || crossover < 1) return at;
+    at.c = std::min(crossover, std::max(m, n));
+    const std::uint64_t c = static_cast<std::uint64_t>(at.c);
+    at.y = 0;
+    at.base = updateSize(m, n, crossover);
+    at.total = at.base + 3 * c * c + sylvesterWorkSize(at.c, at.c);
+    return at;
+}
+
 struct Recursion {
     int s;
     int crossover;
@@ -126,11 +160,7 @@ int kernelPivotStatus(int m, int n, int s, const cplx* A, int lda, const cplx* B
 }
 
 std::size_t sylvesterRecursiveWorkSize(int m, int n, int crossover) {
-    if (m < 1 || n < 1 || crossover < 1) return 0;
-    const std::uint64_t c = static_cast<std::uint64_t>(std::min(crossover, std::max(m, n)));
-    const std::uint64_t update =
-        std::max(m, n) > crossover ? std::uint64_t(m) * std::uint64_t(n) : 0;
-    return saturatedSize(update + 4 * c * c + c);
+    return saturatedSize(sylvesterRecursiveLayout(m, n, crossover).total);
 }
 
 void solveTriangularSylvesterRecursive(int m, int n, int s, const cplx* A, int lda, const cplx* B,
@@ -144,9 +174,8 @@ void solveTriangularSylvesterRecursive(int m, int n, int s, const cplx* A, int l
     if (m == 0 || n == 0) return;
     if ((*info = kernelPivotStatus(m, n, s, A, lda, B, ldb)) != 0) return;
 
-    const std::size_t c = static_cast<std::size_t>(std::min(crossover, std::max(m, n)));
-    const std::size_t update = lwork - (3 * c * c + sylvesterWorkSize(int(c), int(c)));
-    Recursion r{s, static_cast<int>(c), lda, ldb, ldc, work, work + update};
+    const SylvesterRecursiveLayout at = sylvesterRecursiveLayout(m, n, crossover);
+    Recursion r{s, at.c, lda, ldb, ldc, work + at.y, work + at.base};
     if (solveBlock(r, m, n, A, B, C) != 0) *info = std::max(m, n) + 1;
 }
 

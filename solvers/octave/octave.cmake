@@ -4,7 +4,7 @@
 # octave/CMakeLists.txt, which defines octave_include_dirs, octave_dl_ldflags,
 # NR_OCTAVE_MEX_DIR and nr_add_octave_test.
 set(nr_solver_octave_dir ${PROJECT_SOURCE_DIR}/solvers/octave)
-set(NR_SOLVER_OCTAVE_FUNCTIONS zlyapchol zdlyapchol)
+set(NR_SOLVER_OCTAVE_FUNCTIONS zlyapchol zdlyapchol zlyap zdlyap)
 foreach(name IN LISTS NR_SOLVER_OCTAVE_FUNCTIONS)
   add_library(${name}_octave MODULE ${nr_solver_octave_dir}/${name}.cpp)
   target_include_directories(${name}_octave PRIVATE ${octave_include_dirs})

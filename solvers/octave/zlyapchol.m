@@ -1,5 +1,7 @@
 ## -*- texinfo -*-
-## @deftypefn {} {@var{U} =} zlyapchol (@var{A}, @var{B})
+## @deftypefn  {} {@var{U} =} zlyapchol (@var{A}, @var{B})
+## @deftypefnx {} {[@var{U}, @var{scale}] =} zlyapchol (@var{A}, @var{B})
+## @deftypefnx {} {[@var{U}, @var{scale}, @var{cond}] =} zlyapchol (@var{A}, @var{B})
 ## Cholesky factor of the solution of a continuous-time Lyapunov equation, for
 ## real or complex data.
 ##
@@ -23,11 +25,36 @@
 ## An n-by-m full matrix of doubles, real or complex (any m, also 0).
 ## @end table
 ##
-## @strong{Output}
+## @strong{Outputs}
 ## @table @var
 ## @item U
 ## n-by-n, upper triangular; real when @var{A} and @var{B} are both real.
+## @item scale
+## 1, or a power of two below 1 when the factor of the equation as given
+## would overflow: @var{U} is then the factor of
+## @code{A*U'*U + U'*U*A' + scale^2*B*B' = 0}, as for @command{lyapchol}'s
+## SLICOT routine.  With one output such a call is an error.
+## @item cond
+## An estimate of the condition number of the Lyapunov operator on the
+## balanced A, ||L||*||inv(L)|| in the 1-norm (LAPACK's xLACN2 estimation on
+## the Schur form, ||L|| taken as 2*norm (A, "fro"), or norm (A, "fro")^2 + 1
+## in discrete time).
 ## @end table
+##
+## @strong{Accuracy}
+## @var{A} is first balanced by a diagonal similarity of powers of two (undone
+## exactly on @var{U}), so that the same equation in other state units,
+## @code{D\A*D} and @code{D\B} with @var{D} diagonal, gives @code{U/D} to
+## working accuracy, for scalings from 1e-100 to 1e100; data
+## near the ends of the double range is scaled by powers of two as well.  An
+## eigenvalue within a rounding-level margin of the stability boundary
+## (16*eps/2 times the Frobenius norm of the balanced @var{A}) counts as on it:
+## a rotation or a skew-symmetric @var{A} is refused, not solved into a huge
+## factor.  A warning (id @qcode{"numroots:illConditioned"}) says when the
+## estimate @var{cond} exceeds 1/eps, so that @var{U} may have no correct
+## digit.  The estimate costs 40 to 100% of the solve (n = 300 and 600); it is
+## skipped when that warning is off and @var{cond} is not asked for:
+## @code{warning ("off", "numroots:illConditioned")}.
 ##
 ## @strong{Algorithm}
 ## @var{A} is reduced to complex Schur form (a real @var{A} through its real
@@ -37,9 +64,11 @@
 ##
 ## @strong{Errors}
 ## @table @asis
-## @item @qcode{"zlyapchol: A must be stable: every eigenvalue needs a negative real part."}
-## an eigenvalue of @var{A} (of its computed Schur form) has a real part of 0
-## or more.
+## @item @qcode{"zlyapchol: A must be stable: every eigenvalue needs a negative real part @dots{}"}
+## an eigenvalue of @var{A} (of its computed Schur form) has a real part of
+## 0 or more, or one below 0 by no more than the rounding-level margin.
+## @item @qcode{"zlyapchol: The factor U overflows; [U, scale] = zlyapchol (A, B) @dots{}"}
+## the factor is not representable and only @var{U} was asked for.
 ## @item @qcode{"zlyapchol: A must be square."}, @qcode{"zlyapchol: B must have as many rows as A."}
 ## the sizes do not fit.
 ## @item @qcode{"zlyapchol: A must be a full numeric matrix of doubles."}
@@ -124,4 +153,49 @@
 %!error <A must be stable> zlyapchol ([-1+1i 0; 0 2i], [1; 1])
 %!error <argument E\) is not supported> zlyapchol (-eye (2), [1; 1], eye (2))
 %!error <Two inputs required> zlyapchol (-eye (2))
-%!error <Too many outputs> [a, b] = zlyapchol (-eye (2), [1; 1])
+%!error <Too many outputs> [a, b, c, d] = zlyapchol (-eye (2), [1; 1])
+%!error <A must be square> zlyapchol (-ones (2, 2, 2), [1; 1])
+%!error <B must have as many rows as A> zlyapchol (-eye (2), ones (2, 1, 2))
+
+## On the boundary by construction, off it by rounding in the computed Schur form: refused.
+%!error <A must be stable> zlyapchol ([0 1; -1 0], [1; 1])
+%!error <A must be stable> zlyapchol (1i * [0 1; 1 0], [1; 1])
+
+## Near the ends of the range: the exact factor (no longer NaN), and a scale where U would
+## overflow; with one output that is an error.
+%!test
+%! U = zlyapchol (-1e155 * eye (2), 1e155 * [1; 1]);
+%! assert (U, sqrt (1e155 / 2) * [1 1; 0 0], 1e-14 * 1e78);
+%! [U, scale] = zlyapchol (-1e-300 * eye (2), 1e300 * [1; 1]);
+%! assert (scale < 1 && scale > 0);
+%! assert (log2 (U(1, :)) - log2 (scale), (log2 (1e300) - log2 (2e-300) / 2) * [1 1], 1e-12);
+%!error <factor U overflows> zlyapchol (-1e-300 * eye (2), 1e300 * [1; 1])
+
+## Graded data: the same equation in units from 1e-100 to 1e100 gives U/D.
+%!test
+%! randn ("seed", 13);
+%! for n = [4 9]
+%!   A0 = randn (n) + 1i * randn (n) - 2 * sqrt (n) * eye (n);  B0 = randn (n, 2);
+%!   D = diag (10 .^ linspace (-100, 100, n));
+%!   U0 = zlyapchol (A0, B0);
+%!   [U, scale] = zlyapchol (D \ A0 * D, D \ B0);
+%!   assert (scale, 1);
+%!   assert (U * D, U0, 1e-12 * norm (U0, "fro"));
+%! endfor
+
+## A far from normal (the separation of A and -A' about 1e-12 of its norm): solved, with the
+## warning.
+%!warning <ill-conditioned> zlyapchol ([-1 1e6; 0 -1], [1; 1]);
+%!test
+%! [~, ~, c] = zlyapchol ([-1 0; 0 -2], [1; 1]);
+%! assert (c > 1 && c < 10);
+%! state = warning ("off", "numroots:illConditioned");
+%! unwind_protect
+%!   [~, ~, c] = zlyapchol ([-1 1e6; 0 -1], [1; 1]);
+%!   assert (c > 1 / eps);
+%!   lastwarn ("");
+%!   zlyapchol ([-1 1e6; 0 -1], [1; 1]);
+%!   assert (lastwarn (), "");
+%! unwind_protect_cleanup
+%!   warning (state);
+%! end_unwind_protect

@@ -26,7 +26,7 @@
 %!     assert (regexp (which (name{1}), [name{1} '\.mex$']));
 %!   endfor
 %!   assert (strncmp (which ("zerogain"), root, numel (root)));
-%!   for name = {"zlyapchol", "zdlyapchol"}
+%!   for name = {"zlyapchol", "zdlyapchol", "zlyap", "zdlyap"}
 %!     assert (regexp (which (name{1}), [name{1} '\.mex$']));
 %!   endfor
 %!
@@ -40,7 +40,8 @@
 %!   assert (any (cellfun (@(dep) strcmp (dep.package, "control"), info.depends)));
 %!   groups = cellfun (@(group) group.functions, desc{1}.provides, "uniformoutput", false);
 %!   provided = sort ([groups{:}]);
-%!   assert (provided, {"numroots", "schurgate", "zdlyapchol", "zerogain", "zlyapchol"});
+%!   assert (provided, {"numroots", "schurgate", "zdlyap", "zdlyapchol", "zerogain", "zlyap", ...
+%!                      "zlyapchol"});
 %!   assert (installed_functions (info.dir), provided);
 %!
 %!   ## every function runs its shipped tests, a non-empty set that passes

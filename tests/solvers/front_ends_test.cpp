@@ -262,10 +262,351 @@ INSTANTIATE_TEST_SUITE_P(
         BadEigenvalues{Kind::continuous, {-1.0, 0.0}, numroots::kBoundaryEigenvalue},
         BadEigenvalues{
             Kind::continuous, {cplx(0.0, 1.0), 0.5, -1.0}, numroots::kUnstableEigenvalue},
-        BadEigenvalues{Kind::continuous, {-1.0, cplx(1e-300, 0.0)}, numroots::kUnstableEigenvalue},
+        // 1e-300 lies within the rounding-level margin of the axis: on it to working precision
+        BadEigenvalues{Kind::continuous, {-1.0, cplx(1e-300, 0.0)}, numroots::kBoundaryEigenvalue},
+        BadEigenvalues{Kind::continuous, {-1.0, cplx(1e-13, 0.0)}, numroots::kUnstableEigenvalue},
+        BadEigenvalues{Kind::continuous, {-1.0, cplx(-1e-300, 3.0)}, numroots::kBoundaryEigenvalue},
+        BadEigenvalues{
+            Kind::discrete, {0.5, cplx(1.0 + 1e-15, 0.0)}, numroots::kBoundaryEigenvalue},
+        BadEigenvalues{
+            Kind::discrete, {0.5, cplx(1.0 - 1e-15, 0.0)}, numroots::kBoundaryEigenvalue},
+        BadEigenvalues{
+            Kind::discrete, {0.5, cplx(1.0 + 1e-13, 0.0)}, numroots::kUnstableEigenvalue},
         BadEigenvalues{Kind::discrete, {0.5, 1.0}, numroots::kBoundaryEigenvalue},
         BadEigenvalues{Kind::discrete, {cplx(0.0, -1.0), 0.2}, numroots::kBoundaryEigenvalue},
         BadEigenvalues{Kind::discrete, {-1.0, cplx(0.0, 1.5)}, numroots::kUnstableEigenvalue}));
+
+// Matrices on the stability boundary by construction, whose computed Schur forms miss it by
+// rounding (before the margin, the discrete rotation gave a factor of norm 4.75e7 with status
+// 0): boundary, real and complex overloads alike. The last row is the ulp case, whose modulus
+// std::abs and dznrm2 round to different sides of 1: the front end and the recursive solver
+// now give the same status.
+struct RoundedBoundary {
+    const char* name;
+    Kind kind;
+    Mat A;
+};
+void PrintTo(const RoundedBoundary& c, std::ostream* os) { *os << c.name; }
+
+// Q*D*Q^T for the orthogonal Q of a fixed 4 x 4 Householder reflector.
+Mat orthogonallySimilar(const Mat& D) {
+    const int n = D.rows;
+    std::vector<double> v(n);
+    for (int i = 0; i < n; ++i) v[i] = 1.0 + 0.5 * i;
+    double vv = 0.0;
+    for (double x : v) vv += x * x;
+    Mat Q(n, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) Q(i, j) = (i == j ? 1.0 : 0.0) - 2.0 * v[i] * v[j] / vv;
+    return product(product(Q, false, D), true, Q);
+}
+
+const double kRotation = 0.6;
+const cplx kUlpCase(0.9573317032962414, -0.28899136641760964);
+const RoundedBoundary kRoundedBoundaries[] = {
+    {"disc_rotation", Kind::discrete, byRows(2, 2, {0.0, 1.0, -1.0, 0.0})},
+    {"disc_rotation_transposed", Kind::discrete, byRows(2, 2, {0.0, -1.0, 1.0, 0.0})},
+    {"disc_skew_scaled", Kind::discrete, byRows(2, 2, {0.0, 2.0, -0.5, 0.0})},
+    {"disc_imaginary_rotation", Kind::discrete,
+     byRows(2, 2, {0.0, cplx(0.0, 1.0), cplx(0.0, -1.0), 0.0})},
+    {"disc_4x4_one_rotation", Kind::discrete,
+     orthogonallySimilar(
+         byRows(4, 4,
+                {std::cos(kRotation), -std::sin(kRotation), 0.0, 0.0, std::sin(kRotation),
+                 std::cos(kRotation), 0.0, 0.0, 0.0, 0.0, 0.5, 0.0, 0.0, 0.0, 0.0, -0.3}))},
+    {"cont_skew", Kind::continuous, byRows(2, 2, {0.0, 1.0, -1.0, 0.0})},
+    {"cont_4x4_skew_block", Kind::continuous,
+     orthogonallySimilar(byRows(
+         4, 4,
+         {0.0, 3.0, 0.0, 0.0, -3.0, 0.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 0.0, 0.0, 0.0, -2.0}))},
+    {"disc_ulp_modulus", Kind::discrete, byRows(2, 2, {kUlpCase, 0.3, 0.0, 0.5})},
+};
+
+class LyapunovFrontRoundedBoundary : public testing::TestWithParam<RoundedBoundary> {};
+
+TEST_P(LyapunovFrontRoundedBoundary, IsTheBoundary) {
+    const RoundedBoundary& c = GetParam();
+    const int n = c.A.rows;
+    const Mat B = Mat(1, n, 1.0);
+    bool real = true;
+    for (const cplx& x : c.A.v) real = real && x.imag() == 0.0;
+    int info = -1;
+    lyapunovFront<cplx>(c.kind, c.A, B, &info);
+    EXPECT_EQ(info, numroots::kBoundaryEigenvalue);
+    if (real) {
+        lyapunovFront<double>(c.kind, c.A, B, &info);
+        EXPECT_EQ(info, numroots::kBoundaryEigenvalue);
+    }
+    // the recursive solver on an upper triangular A takes the same test
+    bool triangular = true;
+    for (int j = 0; j < n; ++j)
+        for (int i = j + 1; i < n; ++i) triangular = triangular && c.A(i, j) == 0.0;
+    if (triangular) {
+        Mat b = B, U(n, n);
+        std::vector<cplx> work(c.kind == Kind::continuous
+                                   ? numroots::lyapunovContinuousRecursiveWorkSize(n, 1)
+                                   : numroots::lyapunovDiscreteRecursiveWorkSize(n, 1));
+        if (c.kind == Kind::continuous)
+            numroots::lyapunovFactorContinuousRecursive(n, 1, c.A.data(), n, b.data(), 1, U.data(),
+                                                        n, work.data(), work.size(), &info);
+        else
+            numroots::lyapunovFactorDiscreteRecursive(n, 1, c.A.data(), n, b.data(), 1, U.data(), n,
+                                                      work.data(), work.size(), &info);
+        EXPECT_EQ(info, 1);
+        EXPECT_EQ(normF(U), 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LyapunovFrontRoundedBoundary, testing::ValuesIn(kRoundedBoundaries),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --------------------------------------------------------------------------------------------
+// Lyapunov: graded data (the same equation in other state units) and data near the ends of
+// the double range.
+
+// The factor of the extended form (trans 'N'), with its scale; real or complex overload.
+template <class T>
+Mat extendedFront(Kind kind, const Mat& A, const Mat& B, double* scale, double* cond, int* info) {
+    const int n = A.rows, m = B.rows;
+    int lda = 0, ldb = 0, ldu = 0;
+    const std::vector<T> a = withPadding<T>(A, 1, T(kNaN), &lda);
+    const std::vector<T> b = withPadding<T>(B, 1, T(kNaN), &ldb);
+    std::vector<T> u = withPadding<T>(Mat(n, n, kNaNc), 1, T(-7.0), &ldu);
+    const std::size_t size = kind == Kind::continuous
+                                 ? numroots::lyapunovFactorContinuousGeneralWorkSize(n, m)
+                                 : numroots::lyapunovFactorDiscreteGeneralWorkSize(n, m);
+    std::vector<cplx> work = poisoned(size);
+    *info = -99;
+    if (kind == Kind::continuous)
+        numroots::lyapunovFactorContinuousGeneral('N', n, m, a.data(), lda, b.data(), ldb, u.data(),
+                                                  ldu, scale, cond, work.data(), work.size(), info);
+    else
+        numroots::lyapunovFactorDiscreteGeneral('N', n, m, a.data(), lda, b.data(), ldb, u.data(),
+                                                ldu, scale, cond, work.data(), work.size(), info);
+    return withoutPadding(u, ldu, n, n);
+}
+
+struct Graded {
+    Kind kind;
+    int n;
+    int decades;  // D = diag(10^k), k from -decades to +decades
+    bool complex;
+};
+void PrintTo(const Graded& g, std::ostream* os) {
+    *os << (g.kind == Kind::continuous ? "cont" : "disc") << "_n" << g.n << "_1e" << g.decades
+        << (g.complex ? "_complex" : "_real");
+}
+
+class LyapunovFrontGraded : public testing::TestWithParam<Graded> {};
+
+// A = D^-1*A0*D and B = B0*D: X = D*X0*D, so U = U0*D. Column j of U must be U0's times d(j)
+// to working accuracy, for units from 1e-100 to 1e100 (before the balancing, 17 of 92 such
+// calls were refused as unstable and others were wrong by O(1) with status 0).
+TEST_P(LyapunovFrontGraded, GivesTheFactorInTheOtherUnits) {
+    const Graded g = GetParam();
+    const int n = g.n;
+    for (unsigned seed = 0; seed < 4; ++seed) {
+        Rng rng(700u + seed + 13u * n + (g.complex ? 1000u : 0u));
+        const Mat A0 = stableGeneral(rng, g.kind, n, g.complex);
+        const Mat B0 = rng.general(2, n, g.complex);
+        std::vector<double> d(n);
+        for (int j = 0; j < n; ++j)
+            d[j] = std::pow(10.0, -g.decades + 2.0 * g.decades * ((j * 7) % n) / (n - 1));
+        Mat A = A0, B = B0;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) A(i, j) *= d[j] / d[i];
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < B.rows; ++i) B(i, j) *= d[j];
+        int info = -1;
+        double scale = 0.0;
+        const Mat U0 = lyapunovFront<cplx>(g.kind, A0, B0, &info);
+        ASSERT_EQ(info, numroots::kSolved);
+        const Mat U = g.complex ? extendedFront<cplx>(g.kind, A, B, &scale, nullptr, &info)
+                                : extendedFront<double>(g.kind, A, B, &scale, nullptr, &info);
+        ASSERT_EQ(info, numroots::kSolved) << "seed " << seed;
+        EXPECT_EQ(scale, 1.0);
+        Mat back = U;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) back(i, j) /= d[j];
+        EXPECT_LT(maxAbsDiff(back, U0), 1e-12 * normF(U0)) << "seed " << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, LyapunovFrontGraded,
+    testing::Values(Graded{Kind::continuous, 6, 100, false}, Graded{Kind::continuous, 6, 100, true},
+                    Graded{Kind::continuous, 40, 50, true}, Graded{Kind::discrete, 6, 100, false},
+                    Graded{Kind::discrete, 6, 100, true}, Graded{Kind::discrete, 40, 50, false}),
+    [](const auto& info) {
+        const Graded g = info.param;
+        return std::string(g.kind == Kind::continuous ? "cont" : "disc") + "_n" +
+               std::to_string(g.n) + "_1e" + std::to_string(g.decades) +
+               (g.complex ? "_complex" : "_real");
+    });
+
+// Data near the ends of the range, A = -a*I (continuous, U = b/sqrt(2a) on its first row) or
+// a*I (discrete, U = b/sqrt(1 - a^2)), B = b*[1 1]: the exact factor when it is representable
+// (before the scaling, -1e155*I with 1e155*[1 1] gave NaN with status 0), a power-of-two
+// scale < 1 when it is not; the short form then refuses with kFactorOverflow and leaves U.
+TEST(LyapunovFrontRange, GivesTheExactFactorOrAScale) {
+    struct Case {
+        Kind kind;
+        double a, b;
+        double log2Factor;  // log2 of U(1,1) = U(1,2)
+    };
+    const Case cases[] = {
+        {Kind::continuous, 1e155, 1e155, std::log2(1e155) - 0.5 * std::log2(2e155)},
+        {Kind::continuous, 1e-300, 1e-300, std::log2(1e-300) - 0.5 * std::log2(2e-300)},
+        {Kind::continuous, 1e300, 1e-100, std::log2(1e-100) - 0.5 * std::log2(2e300)},
+        {Kind::continuous, 1e-300, 1e300, std::log2(1e300) - 0.5 * std::log2(2e-300)},
+        {Kind::discrete, 0.5, 1e300, std::log2(1e300) - 0.5 * std::log2(0.75)},
+        {Kind::discrete, 0.5, 1e-300, std::log2(1e-300) - 0.5 * std::log2(0.75)},
+    };
+    for (const Case& c : cases) {
+        const double a = c.kind == Kind::continuous ? -c.a : c.a;
+        const Mat A = byRows(2, 2, {a, 0.0, 0.0, a}), B = byRows(1, 2, {c.b, c.b});
+        for (bool complex : {false, true}) {
+            double scale = 0.0;
+            int info = -1;
+            const Mat U = complex ? extendedFront<cplx>(c.kind, A, B, &scale, nullptr, &info)
+                                  : extendedFront<double>(c.kind, A, B, &scale, nullptr, &info);
+            ASSERT_EQ(info, numroots::kSolved) << c.a << " " << c.b;
+            ASSERT_GT(scale, 0.0);
+            ASSERT_LE(scale, 1.0);
+            const double want = c.log2Factor + std::log2(scale);
+            EXPECT_TRUE(std::isfinite(std::abs(U(0, 0))));
+            EXPECT_NEAR(std::log2(std::abs(U(0, 0))), want, 1e-13 * std::max(1.0, std::abs(want)));
+            EXPECT_NEAR(std::log2(std::abs(U(0, 1))), want, 1e-13 * std::max(1.0, std::abs(want)));
+            EXPECT_LE(std::abs(U(1, 1)), 1e-15 * std::abs(U(0, 0)));
+            EXPECT_EQ(scale < 1.0, c.log2Factor >= 1024.0) << c.a << " " << c.b;
+            if (scale < 1.0) {
+                info = -1;
+                const Mat Ushort = lyapunovFront<cplx>(c.kind, A, B, &info);
+                EXPECT_EQ(info, numroots::kFactorOverflow);
+                for (const cplx& x : Ushort.v) EXPECT_TRUE(std::isnan(x.real()));
+            }
+        }
+    }
+}
+
+// --------------------------------------------------------------------------------------------
+// Lyapunov: the condition estimate and the transposed form.
+
+// ||L^-1||_1 from the explicit n^2 x n^2 matrix of L(X) = A^H*X + X*A (or A^H*X*A - X),
+// inverted by Gauss-Jordan elimination with partial pivoting.
+double exactInverseNorm1(Kind kind, const Mat& A) {
+    const int n = A.rows, N = n * n;
+    Mat L(N, N);
+    for (int q = 0; q < n; ++q)
+        for (int p = 0; p < n; ++p) {
+            Mat E(n, n);
+            E(p, q) = 1.0;
+            const Mat EA = product(E, false, A);
+            const Mat image = kind == Kind::continuous ? product(A, true, E) : product(A, true, EA);
+            for (int t = 0; t < N; ++t)
+                L.v[t + static_cast<std::size_t>(p + q * n) * N] =
+                    kind == Kind::continuous ? image.v[t] + EA.v[t] : image.v[t] - E.v[t];
+        }
+    Mat inv(N, N);
+    for (int i = 0; i < N; ++i) inv(i, i) = 1.0;
+    for (int k = 0; k < N; ++k) {
+        int p = k;
+        for (int i = k + 1; i < N; ++i)
+            if (std::abs(L(i, k)) > std::abs(L(p, k))) p = i;
+        for (int j = 0; j < N; ++j) {
+            std::swap(L(k, j), L(p, j));
+            std::swap(inv(k, j), inv(p, j));
+        }
+        const cplx pivot = L(k, k);
+        for (int j = 0; j < N; ++j) {
+            L(k, j) /= pivot;
+            inv(k, j) /= pivot;
+        }
+        for (int i = 0; i < N; ++i)
+            if (i != k && L(i, k) != 0.0) {
+                const cplx f = L(i, k);
+                for (int j = 0; j < N; ++j) {
+                    L(i, j) -= f * L(k, j);
+                    inv(i, j) -= f * inv(k, j);
+                }
+            }
+    }
+    double best = 0.0;
+    for (int j = 0; j < N; ++j) {
+        double s = 0.0;
+        for (int i = 0; i < N; ++i) s += std::abs(inv(i, j));
+        best = std::max(best, s);
+    }
+    return best;
+}
+
+// The estimate lies between a tenth of the true ||L||*||L^-1||_1 (||L|| as documented) and
+// the true value, for well- and ill-conditioned A (an eigenvalue 1e-9 inside the boundary);
+// asking for it changes no bit of U. A is upper triangular and balanced, so its complex Schur
+// form is A itself up to a permutation, which leaves the 1-norm of L^-1 as it is.
+TEST(LyapunovFrontCondition, EstimatesTheInverseNorm) {
+    for (Kind kind : {Kind::continuous, Kind::discrete})
+        for (double gap : {1.0, 1e-3, 1e-9})
+            for (bool complex : {false, true}) {
+                Rng rng(31u + (complex ? 1u : 0u));
+                const double edge = kind == Kind::continuous ? -gap : 1.0 - gap;
+                const cplx inside = kind == Kind::continuous ? cplx(-1.5, complex ? 0.5 : 0.0)
+                                                             : cplx(0.3, complex ? 0.4 : 0.0);
+                const Mat A = byRows(3, 3,
+                                     {edge, 0.7, 0.4, 0.0, inside, 0.7, 0.0, 0.0,
+                                      kind == Kind::continuous ? -0.8 : -0.5});
+                int info = -1;
+                double scale = 0.0, cond = 0.0;
+                const Mat B = rng.general(2, 3, complex);
+                const Mat U = extendedFront<cplx>(kind, A, B, &scale, &cond, &info);
+                ASSERT_EQ(info, numroots::kSolved);
+                const double na = normF(A);
+                const double exact = (kind == Kind::continuous ? 2.0 * na : na * na + 1.0) *
+                                     exactInverseNorm1(kind, A);
+                EXPECT_LE(cond, exact * (1.0 + 1e-6)) << gap;
+                EXPECT_GE(cond, exact / 10.0) << gap;
+                const Mat Uplain = lyapunovFront<cplx>(kind, A, B, &info);
+                EXPECT_TRUE(sameBits(U, Uplain));
+            }
+}
+
+// trans = 'C': A*X + X*A^H + B*B^H = 0 with B n x m gives the factor of trans = 'N' on A^H
+// and B^H; a B buffer of n rows is checked against n; trans other than N, n, C, c is -1.
+TEST(LyapunovFrontTranspose, SolvesTheOtherForm) {
+    for (Kind kind : {Kind::continuous, Kind::discrete})
+        for (bool complex : {false, true}) {
+            Rng rng(77u + (complex ? 1u : 0u));
+            const int n = 7, m = 3;
+            const Mat A = stableGeneral(rng, kind, n, complex), B = rng.general(n, m, complex);
+            Mat AH(n, n), BH(m, n);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) AH(i, j) = std::conj(A(j, i));
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < m; ++i) BH(i, j) = std::conj(B(j, i));
+            int info = -1;
+            const Mat want = lyapunovFront<cplx>(kind, AH, BH, &info);
+            ASSERT_EQ(info, numroots::kSolved);
+            Mat U(n, n);
+            double scale = 0.0;
+            for (char trans : {'C', 'c'}) {
+                if (kind == Kind::continuous)
+                    numroots::lyapunovFactorContinuousGeneral(trans, n, m, A.data(), n, B.data(), n,
+                                                              U.data(), n, &scale, nullptr, &info);
+                else
+                    numroots::lyapunovFactorDiscreteGeneral(trans, n, m, A.data(), n, B.data(), n,
+                                                            U.data(), n, &scale, nullptr, &info);
+                ASSERT_EQ(info, numroots::kSolved);
+                expectNear(U, want, 1e-13 * normF(want));
+            }
+            // ldb must cover B's n rows for 'C' (m rows would do for 'N')
+            numroots::lyapunovFactorContinuousGeneral('C', n, m, A.data(), n, B.data(), m, U.data(),
+                                                      n, &scale, nullptr, &info);
+            EXPECT_EQ(info, -7);
+            numroots::lyapunovFactorContinuousGeneral('T', n, m, A.data(), n, B.data(), n, U.data(),
+                                                      n, &scale, nullptr, &info);
+            EXPECT_EQ(info, -1);
+        }
+}
 
 // Inf and NaN anywhere in A or B; then each invalid argument as -position. Nothing but info
 // is written.
@@ -369,7 +710,10 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SylvesterFront,
                          });
 
 // A singular operator: A = B = I (any general form with the eigenvalue 1 of each) and s = -1
-// make the pivot 1*1 - 1 zero; then Inf and NaN, and invalid arguments. C is unchanged.
+// make the pivot 1*1 - 1 zero; A = B = [0 1; -1 0] and s = 1 make i*conj(-i) + 1 zero in exact
+// arithmetic and about 1e-16 in the computed Schur forms (before the working-precision test:
+// status 0, ||X|| = 6e15, relative residual 0.56); then Inf and NaN, and invalid arguments. C
+// is unchanged.
 TEST(SylvesterFrontStatus, IsReported) {
     Rng rng(4);
     const Mat A = withEigenvalues({1.0, 2.0, 3.0}), B = withEigenvalues({cplx(0.0, 1.0), 1.0});
@@ -378,6 +722,14 @@ TEST(SylvesterFrontStatus, IsReported) {
     Mat X = sylvesterFront<cplx>(-1, A, B, C, &info);
     EXPECT_EQ(info, numroots::kSingularOperator);
     EXPECT_TRUE(sameBits(X, C));
+    const Mat R = byRows(2, 2, {0.0, 1.0, -1.0, 0.0}), C2 = rng.general(2, 2, false);
+    X = sylvesterFront<cplx>(1, R, R, C2, &info);
+    EXPECT_EQ(info, numroots::kSingularOperator);
+    EXPECT_TRUE(sameBits(X, C2));
+    X = sylvesterFront<double>(1, R, R, C2, &info);
+    EXPECT_EQ(info, numroots::kSingularOperator);
+    X = sylvesterFront<cplx>(2, R, R, C2, &info);  // pivots 1 and 3
+    EXPECT_EQ(info, numroots::kSolved);
     Mat Cbad = C;
     Cbad(2, 1) = kNaN;
     X = sylvesterFront<cplx>(1, A, B, Cbad, &info);

@@ -33,8 +33,8 @@ inline Mat kernelFactor(Kind kind, const Mat& A, const Mat& B, int* info) {
 }
 
 // The recursive solver on padded copies (NaN in the padding and below A's diagonal, NaN in U
-// before the call) with a NaN workspace of exactly the documented size; crossover 0 is the
-// library's.
+// before the call) with a NaN workspace of exactly the documented size, canaries behind lwork
+// that must stay as they were; crossover 0 is the library's.
 inline Mat recursiveFactor(Kind kind, const Mat& A, const Mat& B, int* info, int crossover = 0) {
     namespace si = numroots::solvers_internal;
     const int n = A.rows, m = B.rows;
@@ -52,20 +52,25 @@ inline Mat recursiveFactor(Kind kind, const Mat& A, const Mat& B, int* info, int
                                           : numroots::kLyapunovDiscreteCrossover);
     std::vector<cplx> work = poisoned(continuous ? si::lyapunovContinuousRecursiveWorkSize(n, m, c)
                                                  : si::lyapunovDiscreteRecursiveWorkSize(n, m, c));
+    const std::size_t lwork = work.size();
+    const std::vector<cplx> canaries = sentinel(16);
+    work.insert(work.end(), canaries.begin(), canaries.end());
     *info = -99;
     if (crossover == 0 && continuous) {
         numroots::lyapunovFactorContinuousRecursive(n, m, a.data(), lda, b.data(), ldb, u.data(),
-                                                    ldu, work.data(), work.size(), info);
+                                                    ldu, work.data(), lwork, info);
     } else if (crossover == 0) {
         numroots::lyapunovFactorDiscreteRecursive(n, m, a.data(), lda, b.data(), ldb, u.data(), ldu,
-                                                  work.data(), work.size(), info);
+                                                  work.data(), lwork, info);
     } else if (continuous) {
         si::lyapunovFactorContinuousRecursive(n, m, a.data(), lda, b.data(), ldb, u.data(), ldu,
-                                              work.data(), work.size(), crossover, info);
+                                              work.data(), lwork, crossover, info);
     } else {
         si::lyapunovFactorDiscreteRecursive(n, m, a.data(), lda, b.data(), ldb, u.data(), ldu,
-                                            work.data(), work.size(), crossover, info);
+                                            work.data(), lwork, crossover, info);
     }
+    EXPECT_TRUE(sameBits(std::vector<cplx>(work.begin() + lwork, work.end()), canaries))
+        << "written behind lwork";
     Mat U(n, n);
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {

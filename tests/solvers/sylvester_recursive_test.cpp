@@ -71,7 +71,8 @@ struct Padded {
 };
 
 // The recursive solver with padded A, B and C and a NaN workspace of exactly the
-// documented size; `crossover` 0 means the library's own.
+// documented size, with canaries behind lwork that must stay as they were; `crossover` 0
+// means the library's own.
 Mat recursiveSolve(int s, const Mat& A, const Mat& B, const Mat& C, int* info, int crossover = 0) {
     const int m = C.rows, n = C.cols;
     Padded a(A, 3), b(B, 1), c(C, 2);
@@ -79,15 +80,18 @@ Mat recursiveSolve(int s, const Mat& A, const Mat& B, const Mat& C, int* info, i
         crossover ? numroots::solvers_internal::sylvesterRecursiveWorkSize(m, n, crossover)
                   : numroots::sylvesterRecursiveWorkSize(m, n);
     std::vector<cplx> work = poisoned(size);
+    const std::vector<cplx> canaries = sentinel(16);
+    work.insert(work.end(), canaries.begin(), canaries.end());
     *info = -99;
     if (crossover)
         numroots::solvers_internal::solveTriangularSylvesterRecursive(
-            m, n, s, a.v.data(), a.ld, b.v.data(), b.ld, c.v.data(), c.ld, work.data(), work.size(),
+            m, n, s, a.v.data(), a.ld, b.v.data(), b.ld, c.v.data(), c.ld, work.data(), size,
             crossover, info);
     else
         numroots::solveTriangularSylvesterRecursive(m, n, s, a.v.data(), a.ld, b.v.data(), b.ld,
-                                                    c.v.data(), c.ld, work.data(), work.size(),
-                                                    info);
+                                                    c.v.data(), c.ld, work.data(), size, info);
+    EXPECT_TRUE(sameBits(std::vector<cplx>(work.begin() + size, work.end()), canaries))
+        << "written behind lwork";
     // the padding of C is never written
     for (int j = 0; j < n; ++j)
         for (int i = m; i < c.ld; ++i)
@@ -129,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, RecursiveResidual,
     testing::Combine(testing::Values(Shape{1, 1}, Shape{1, 70}, Shape{70, 1}, Shape{32, 32},
                                      Shape{33, 32}, Shape{31, 64}, Shape{100, 37}, Shape{37, 100},
-                                     Shape{129, 128}, Shape{250, 3}, Shape{160, 200}),
+                                     Shape{129, 128}, Shape{250, 3}, Shape{160, 200},
+                                     Shape{300, 40}, Shape{40, 300}),
                      testing::Values(0, 3, -2)),
     [](const auto& info) {
         const Shape sh = std::get<0>(info.param);
@@ -193,6 +198,34 @@ INSTANTIATE_TEST_SUITE_P(
                     ZeroPivots{80, 60, {{10, 50}, {70, 3}}}, ZeroPivots{70, 70, {{1, 1}}},
                     ZeroPivots{70, 70, {{35, 35}, {69, 2}}}, ZeroPivots{90, 40, {{90, 1}}},
                     ZeroPivots{40, 90, {{1, 90}}}, ZeroPivots{100, 100, {{100, 100}}}));
+
+// A pivot that the kernel's order of operations leaves nonzero but that rounds to zero inside
+// a block: a(25,25) = b(25,25) = 1 + 2^-30 i with s = -1. On the whole problem the pair is a
+// corner, whose pivot (1*1 - 1) + 2^-60 the scan finds nonzero (the kernel solves it); the
+// recursion puts it first in the 16 x 16 block of rows and columns 25..40, where it enters a
+// triangular system as -1 + (1 + 2^-60), which rounds to zero: status max(m,n) + 1. With
+// b(5,5) instead the pair is never a corner and both report the kernel's status.
+TEST(RecursiveFallbackStatus, IsMaxPlusOne) {
+    Rng rng(25);
+    const int m = 40, n = 40;
+    Mat A = rng.wellConditionedTriangular(m, kNaNc), B = rng.wellConditionedTriangular(n, kNaNc);
+    const cplx near(1.0, std::ldexp(1.0, -30));
+    A(24, 24) = near;
+    B(24, 24) = near;
+    const Mat C = rng.general(m, n);
+    int kernelInfo = -1, info = -1;
+    kernelSolve(-1, A, B, C, &kernelInfo);
+    recursiveSolve(-1, A, B, C, &info);
+    EXPECT_EQ(kernelInfo, 0);
+    EXPECT_EQ(info, std::max(m, n) + 1);
+    B(24, 24) = B(4, 4);
+    B(4, 4) = near;
+    kernelSolve(-1, A, B, C, &kernelInfo);
+    const Mat X = recursiveSolve(-1, A, B, C, &info);
+    EXPECT_NE(kernelInfo, 0);
+    EXPECT_EQ(info, kernelInfo);
+    EXPECT_TRUE(sameBits(X, C));
+}
 
 // Arguments are checked in order and reported as -position; nothing else is written. Empty
 // shapes are solved (status 0) without touching any buffer.

@@ -1,0 +1,554 @@
+// The standard Sylvester equation op(A)*X + isgn*X*op(B) = scale*C (LAPACK's xTRSYL): a
+// recursive blocked solver on upper triangular A and B, the front end for general A and B
+// through their Schur forms, and the Lyapunov solutions X (lyap's and dlyap's equations) built
+// on them.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <exception>
+#include <vector>
+
+#include "lapack/lapack.hpp"
+#include "solvers/general_common.hpp"
+#include "solvers/internal.hpp"
+#include "solvers/solvers.hpp"
+
+namespace numroots {
+namespace solvers_internal {
+namespace {
+
+const cplx kOne(1.0, 0.0);
+const cplx kMinusOne(-1.0, 0.0);
+const cplx kZero(0.0, 0.0);
+
+// Data whose largest entry lies within 2^+-kOrdinaryExponent of 1 is solved as it stands.
+constexpr int kOrdinaryExponent = 256;
+
+bool isAdjoint(char t) { return t == 'C' || t == 'c'; }
+bool isTrans(char t) { return t == 'N' || t == 'n' || isAdjoint(t); }
+
+// A*X + sgn*X*B = C for X (m x n), A (m x m) and B (n x n) upper triangular; X overwrites C.
+// Recursive: the larger dimension is halved (ReLAPACK's split), one ZGEMM updates the other
+// half; blocks of at most kSylvesterCrossover on both sides go to column-by-column
+// substitution.
+void solveBlock(int sgn, int m, int n, const cplx* A, Index lda, const cplx* B, Index ldb, cplx* C,
+                Index ldc) {
+    const double sg = static_cast<double>(sgn);
+    if (m <= kSylvesterCrossover && n <= kSylvesterCrossover) {
+        for (Index j = 0; j < n; ++j) {
+            cplx* x = C + j * ldc;
+            // x := x - sgn*X(:,1:j-1)*B(1:j-1,j)
+            for (Index p = 0; p < j; ++p) {
+                const cplx b = sg * B[p + j * ldb];
+                const cplx* y = C + p * ldc;
+                for (Index i = 0; i < m; ++i) x[i] -= y[i] * b;
+            }
+            // (A + sgn*b(j,j)*I)*x = x, back substitution
+            const cplx shift = sg * B[j + j * ldb];
+            for (Index i = m - 1; i >= 0; --i) {
+                cplx s = x[i];
+                for (Index q = i + 1; q < m; ++q) s -= A[i + q * lda] * x[q];
+                x[i] = s / (A[i + i * lda] + shift);
+            }
+        }
+        return;
+    }
+    const int ilda = static_cast<int>(lda), ildb = static_cast<int>(ldb);
+    const int ildc = static_cast<int>(ldc);
+    if (m >= n) {
+        const int m1 = splitPoint(m), m2 = m - m1;
+        const cplx* A_TR = A + m1 * lda;
+        const cplx* A_BR = A + m1 + m1 * lda;
+        cplx* C_T = C;
+        cplx* C_B = C + m1;
+        // A_BR*X_B + sgn*X_B*B = C_B
+        solveBlock(sgn, m2, n, A_BR, lda, B, ldb, C_B, ldc);
+        // C_T = C_T - A_TR*X_B
+        zgemm_("N", "N", &m1, &n, &m2, &kMinusOne, A_TR, &ilda, C_B, &ildc, &kOne, C_T, &ildc, 1,
+               1);
+        // A_TL*X_T + sgn*X_T*B = C_T
+        solveBlock(sgn, m1, n, A, lda, B, ldb, C_T, ldc);
+        return;
+    }
+    const int n1 = splitPoint(n), n2 = n - n1;
+    const cplx* B_TR = B + n1 * ldb;
+    const cplx* B_BR = B + n1 + n1 * ldb;
+    cplx* C_L = C;
+    cplx* C_R = C + n1 * ldc;
+    // A*X_L + sgn*X_L*B_TL = C_L
+    solveBlock(sgn, m, n1, A, lda, B, ldb, C_L, ldc);
+    // C_R = C_R - sgn*X_L*B_TR
+    const cplx minusSgn(-sg, 0.0);
+    zgemm_("N", "N", &m, &n2, &n1, &minusSgn, C_L, &ildc, B_TR, &ildb, &kOne, C_R, &ildc, 1, 1);
+    // A*X_R + sgn*X_R*B_BR = C_R
+    solveBlock(sgn, m, n2, A, lda, B_BR, ldb, C_R, ldc);
+}
+
+// R := J*M^H*J for the k x k upper triangle of M (J the reversal): upper triangular, ld k.
+void flippedAdjoint(int k, const cplx* M, Index ldm, cplx* R) {
+    for (Index j = 0; j < k; ++j)
+        for (Index i = 0; i < k; ++i)
+            R[i + j * k] = i <= j ? std::conj(M[(k - 1 - j) + (k - 1 - i) * ldm]) : kZero;
+}
+
+// C := J_m*C (rows reversed) and/or C*J_n (columns reversed), in place.
+void flip(bool rows, bool cols, int m, int n, cplx* C, Index ldc) {
+    if (rows)
+        for (Index j = 0; j < n; ++j) std::reverse(C + j * ldc, C + j * ldc + m);
+    if (cols)
+        for (Index j = 0; j < n / 2; ++j)
+            std::swap_ranges(C + j * ldc, C + j * ldc + m, C + (n - 1 - j) * ldc);
+}
+
+double largestPartOf(const cplx& x) { return std::max(std::abs(x.real()), std::abs(x.imag())); }
+
+// max over the m x n block of ilogb of the largest part, INT_MIN when all are zero; false
+// when an entry is not finite.
+bool blockExponent(int m, int n, const cplx* C, Index ldc, int* e) {
+    *e = INT_MIN;
+    for (Index j = 0; j < n; ++j)
+        for (Index i = 0; i < m; ++i) {
+            const cplx x = C[i + j * ldc];
+            if (!std::isfinite(x.real()) || !std::isfinite(x.imag())) return false;
+            const double v = largestPartOf(x);
+            if (v != 0.0) *e = std::max(*e, std::ilogb(v));
+        }
+    return true;
+}
+
+void scaleBlock(int m, int n, cplx* C, Index ldc, int e) {
+    if (e == 0) return;
+    for (Index j = 0; j < n; ++j)
+        for (Index i = 0; i < m; ++i) {
+            cplx& x = C[i + j * ldc];
+            x = cplx(std::ldexp(x.real(), e), std::ldexp(x.imag(), e));
+        }
+}
+
+// True when some pivot op(A)(i,i) + sgn*op(B)(j,j) of the triangles is zero to working
+// precision: |pivot| <= 16*u*(||A||_F + ||B||_F).
+bool nearlySingularSum(bool adjA, bool adjB, int sgn, int m, int n, const cplx* A, Index lda,
+                       const cplx* B, Index ldb) {
+    const double u = std::ldexp(1.0, -53);
+    const double level =
+        kBoundaryMargin * u * (upperFrobeniusNorm(m, A, lda) + upperFrobeniusNorm(n, B, ldb));
+    for (Index j = 0; j < n; ++j) {
+        const cplx b = double(sgn) * (adjB ? std::conj(B[j + j * ldb]) : B[j + j * ldb]);
+        for (Index i = 0; i < m; ++i) {
+            const cplx a = adjA ? std::conj(A[i + i * lda]) : A[i + i * lda];
+            if (!(std::abs(a + b) > level)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::size_t standardSylvesterTriangularWorkSize(int m, int n) {
+    if (m < 1 || n < 1) return 0;
+    return saturatedSize(std::uint64_t(m) * std::uint64_t(m) + std::uint64_t(n) * std::uint64_t(n));
+}
+
+// The triangular solver after its argument checks; C is solved in place. Returns 0, 1 (a
+// pivot zero to working precision: C unchanged) or 2 (the solution overflowed: C partly
+// written).
+int standardSylvesterTriangular(bool adjA, bool adjB, int sgn, int m, int n, const cplx* A,
+                                Index lda, const cplx* B, Index ldb, cplx* C, Index ldc,
+                                double* scale, cplx* work) {
+    *scale = 1.0;
+    if (nearlySingularSum(adjA, adjB, sgn, m, n, A, lda, B, ldb)) return 1;
+    // op(A) = J*RA^H*J... as upper triangles: RA = J*A^H*J, RB = J*B^H*J; Y = J*X*J solves
+    // RA*Y + sgn*Y*RB = J*C*J (each J only on the side that is transposed)
+    cplx* RA = work;
+    cplx* RB = work + static_cast<Index>(m) * m;
+    const cplx* opA = A;
+    const cplx* opB = B;
+    Index ldOpA = lda, ldOpB = ldb;
+    if (adjA) {
+        flippedAdjoint(m, A, lda, RA);
+        opA = RA;
+        ldOpA = m;
+    }
+    if (adjB) {
+        flippedAdjoint(n, B, ldb, RB);
+        opB = RB;
+        ldOpB = n;
+    }
+    int e = 0;
+    if (!blockExponent(m, n, C, ldc, &e)) return 2;
+    const int shift = e != INT_MIN && (e > kOrdinaryExponent || e < -kOrdinaryExponent) ? e : 0;
+    scaleBlock(m, n, C, ldc, -shift);
+    flip(adjA, adjB, m, n, C, ldc);
+    solveBlock(sgn, m, n, opA, ldOpA, opB, ldOpB, C, ldc);
+    flip(adjA, adjB, m, n, C, ldc);
+    int top = 0;
+    if (!blockExponent(m, n, C, ldc, &top)) return 2;
+    // X = 2^shift*X_s; a power-of-two scale keeps its largest entry below 2^1023
+    const int down = top != INT_MIN && top + shift > 1022 ? top + shift - 1022 : 0;
+    if (down > 1074) return 2;
+    scaleBlock(m, n, C, ldc, shift - down);
+    *scale = std::ldexp(1.0, -down);
+    return 0;
+}
+
+namespace {
+
+// Where each piece of the general front end's workspace starts (complex entries).
+struct StandardLayout {
+    std::size_t s, q, t, z, wa, wb, x, y, solver, total;
+    StandardLayout(int m, int n) {
+        const std::size_t mm = static_cast<std::size_t>(m) * m;
+        const std::size_t nn = static_cast<std::size_t>(n) * n;
+        const std::size_t mn = static_cast<std::size_t>(m) * n;
+        s = 0;
+        q = s + mm;
+        t = q + mm;
+        z = t + nn;
+        wa = z + nn;
+        wb = wa + m;
+        x = wb + n;
+        y = x + mn;
+        solver = y + mn;
+        total = solver + std::max({standardSylvesterTriangularWorkSize(m, n), schurWorkSize(m),
+                                   schurWorkSize(n)});
+    }
+};
+
+std::size_t standardWork(int m, int n) {
+    if (m < 1 || n < 1 || !ordersFit(m, n)) return 0;
+    return StandardLayout(m, n).total;
+}
+
+template <class T>
+void standardGeneral(char transA, char transB, int isgn, int m, int n, const T* A, int lda,
+                     const T* B, int ldb, T* C, int ldc, double* scale, cplx* work,
+                     std::size_t lwork, int* info) {
+    if (info == nullptr) return;
+    *info = firstInvalid({{1, !isTrans(transA)},
+                          {2, !isTrans(transB)},
+                          {3, isgn != 1 && isgn != -1},
+                          {4, m < 0 || (m > 0 && n > 0 && !ordersFit(m, n))},
+                          {5, n < 0},
+                          {6, m > 0 && A == nullptr},
+                          {7, lda < std::max(1, m)},
+                          {8, n > 0 && B == nullptr},
+                          {9, ldb < std::max(1, n)},
+                          {10, m > 0 && n > 0 && C == nullptr},
+                          {11, ldc < std::max(1, m)},
+                          {12, scale == nullptr},
+                          {13, lwork > 0 && work == nullptr},
+                          {14, lwork < standardWork(m, n)}});
+    if (*info != 0) return;
+    *scale = 1.0;
+    *info = kSolved;
+    if (m == 0 || n == 0) return;
+    if (!allFinite(m, m, A, lda) || !allFinite(n, n, B, ldb) || !allFinite(m, n, C, ldc)) {
+        *info = kNotFinite;
+        return;
+    }
+    const StandardLayout at(m, n);
+    cplx* S = work + at.s;
+    cplx* Q = work + at.q;
+    cplx* Tb = work + at.t;
+    cplx* Z = work + at.z;
+    cplx* X = work + at.x;
+    cplx* Y = work + at.y;
+    cplx* solverWork = work + at.solver;
+    // A = Q*S*Q^H, B = Z*T*Z^H
+    if (!complexSchur(m, A, lda, S, Q, work + at.wa, solverWork) ||
+        !complexSchur(n, B, ldb, Tb, Z, work + at.wb, solverWork)) {
+        *info = kSchurNotConverged;
+        return;
+    }
+    // op(S)*Y + isgn*Y*op(T) = Q^H*C*Z, X = Q*Y*Z^H
+    toComplex(m, n, C, ldc, X);
+    multiply("C", "N", m, n, m, Q, X, Y);
+    multiply("N", "N", m, n, n, Y, Z, X);
+    double s = 1.0;
+    if (standardSylvesterTriangular(isAdjoint(transA), isAdjoint(transB), isgn, m, n, S, m, Tb, n,
+                                    X, m, &s, solverWork) != 0) {
+        *info = kSingularOperator;
+        return;
+    }
+    multiply("N", "N", m, n, m, Q, X, Y);
+    multiply("N", "C", m, n, n, Y, Z, X);
+    fromComplex(m, n, X, C, ldc);
+    *scale = s;
+}
+
+template <class T>
+void standardGeneralAllocating(char transA, char transB, int isgn, int m, int n, const T* A,
+                               int lda, const T* B, int ldb, T* C, int ldc, double* scale,
+                               int* info) {
+    if (info == nullptr) return;
+    std::vector<cplx> work;
+    try {
+        work.resize(standardWork(m, n));
+    } catch (const std::exception&) {
+        *info = kOutOfMemory;
+        return;
+    }
+    standardGeneral(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc, scale, work.data(),
+                    work.size(), info);
+}
+
+// ---------------------------------------------------------------------------------------
+// Lyapunov solutions X: trans 'N' A^H*X + X*A + Q = 0 (A^H*X*A - X + Q = 0), trans 'C'
+// A*X + X*A^H + Q = 0 (A*X*A^H - X + Q = 0); X overwrites Q.
+
+enum class Time { continuous, discrete };
+
+struct SolutionLayout {
+    std::size_t t, z, w, x, y, solver, total;
+    SolutionLayout(int n) {
+        const std::size_t nn = static_cast<std::size_t>(n) * n;
+        t = 0;
+        z = t + nn;
+        w = z + nn;
+        x = w + n;
+        y = x + nn;
+        solver = y + nn;
+        total = solver + std::max({nn + numroots::sylvesterRecursiveWorkSize(n, n),
+                                   standardSylvesterTriangularWorkSize(n, n), schurWorkSize(n)});
+    }
+};
+
+std::size_t solutionWork(int n) {
+    if (n < 1 || !ordersFit(n, n)) return 0;
+    return SolutionLayout(n).total;
+}
+
+// True when the continuous (lambda_i + conj(lambda_j)) or discrete (lambda_i*conj(lambda_j) -
+// 1) operator of the Schur form T has an eigenvalue zero to working precision.
+bool nearlySingularLyapunov(Time time, int n, const cplx* T) {
+    const double u = std::ldexp(1.0, -53), norm = upperFrobeniusNorm(n, T, n);
+    const double level =
+        kBoundaryMargin * u * (time == Time::continuous ? 2.0 * norm : norm * norm + 1.0);
+    for (Index j = 0; j < n; ++j)
+        for (Index i = 0; i < n; ++i) {
+            const cplx a = T[i + i * n], b = std::conj(T[j + j * n]);
+            const cplx d = time == Time::continuous ? a + b : a * b - 1.0;
+            if (!(std::abs(d) > level)) return true;
+        }
+    return false;
+}
+
+template <class T>
+void lyapunovSolution(Time time, char trans, int n, const T* A, int lda, T* Q, int ldq,
+                      double* scale, cplx* work, std::size_t lwork, int* info) {
+    if (info == nullptr) return;
+    *info = firstInvalid({{1, !isTrans(trans)},
+                          {2, n < 0 || (n > 0 && !ordersFit(n, n))},
+                          {3, n > 0 && A == nullptr},
+                          {4, lda < std::max(1, n)},
+                          {5, n > 0 && Q == nullptr},
+                          {6, ldq < std::max(1, n)},
+                          {7, scale == nullptr},
+                          {8, lwork > 0 && work == nullptr},
+                          {9, lwork < solutionWork(n)}});
+    if (*info != 0) return;
+    *scale = 1.0;
+    *info = kSolved;
+    if (n == 0) return;
+    if (!allFinite(n, n, A, lda) || !allFinite(n, n, Q, ldq)) {
+        *info = kNotFinite;
+        return;
+    }
+    const SolutionLayout at(n);
+    cplx* Tm = work + at.t;
+    cplx* Z = work + at.z;
+    cplx* X = work + at.x;
+    cplx* Y = work + at.y;
+    cplx* solverWork = work + at.solver;
+    // A = Z*T*Z^H
+    if (!complexSchur(n, A, lda, Tm, Z, work + at.w, solverWork)) {
+        *info = kSchurNotConverged;
+        return;
+    }
+    if (nearlySingularLyapunov(time, n, Tm)) {
+        *info = kSingularOperator;
+        return;
+    }
+    // F = -Z^H*Q*Z
+    toComplex(n, n, Q, ldq, X);
+    multiply("C", "N", n, n, n, Z, X, Y);
+    multiply("N", "N", n, n, n, Y, Z, X);
+    for (Index t = 0; t < static_cast<Index>(n) * n; ++t) X[t] = -X[t];
+    const bool adjoint = isAdjoint(trans);
+    double s = 1.0;
+    int status = 0;
+    if (time == Time::continuous) {
+        // 'C': T*Y + Y*T^H = F;  'N': T^H*Y + Y*T = F
+        status = standardSylvesterTriangular(!adjoint, adjoint, 1, n, n, Tm, n, Tm, n, X, n, &s,
+                                             solverWork);
+    } else {
+        // 'C': T*Y*T^H - Y = F;  'N': T^H*Y*T - Y = F, i.e. R*(JYJ)*R^H - JYJ = JFJ with
+        // R = J*T^H*J
+        const cplx* M = Tm;
+        cplx* R = solverWork;
+        if (!adjoint) {
+            flippedAdjoint(n, Tm, n, R);
+            M = R;
+            flip(true, true, n, n, X, n);
+        }
+        const std::size_t size = numroots::sylvesterRecursiveWorkSize(n, n);
+        numroots::solveTriangularSylvesterRecursive(
+            n, n, -1, M, n, M, n, X, n, solverWork + static_cast<Index>(n) * n, size, &status);
+        if (!adjoint) flip(true, true, n, n, X, n);
+        int top = 0;
+        if (status == 0 && !blockExponent(n, n, X, n, &top)) status = 2;
+    }
+    if (status != 0) {
+        *info = kSingularOperator;
+        return;
+    }
+    // X = Z*Y*Z^H, Hermitian when Q is: then made so exactly
+    multiply("N", "N", n, n, n, Z, X, Y);
+    multiply("N", "C", n, n, n, Y, Z, X);
+    bool hermitian = true;
+    for (Index j = 0; j < n && hermitian; ++j)
+        for (Index i = 0; i <= j; ++i)
+            if (cplx(Q[i + j * ldq]) != std::conj(cplx(Q[j + i * ldq]))) {
+                hermitian = false;
+                break;
+            }
+    if (hermitian)
+        for (Index j = 0; j < n; ++j)
+            for (Index i = 0; i <= j; ++i) {
+                const cplx v = 0.5 * (X[i + j * n] + std::conj(X[j + i * n]));
+                X[i + j * n] = i == j ? cplx(v.real(), 0.0) : v;
+                if (i != j) X[j + i * n] = std::conj(v);
+            }
+    fromComplex(n, n, X, Q, ldq);
+    *scale = s;
+}
+
+template <class T>
+void lyapunovSolutionAllocating(Time time, char trans, int n, const T* A, int lda, T* Q, int ldq,
+                                double* scale, int* info) {
+    if (info == nullptr) return;
+    std::vector<cplx> work;
+    try {
+        work.resize(solutionWork(n));
+    } catch (const std::exception&) {
+        *info = kOutOfMemory;
+        return;
+    }
+    lyapunovSolution(time, trans, n, A, lda, Q, ldq, scale, work.data(), work.size(), info);
+}
+
+}  // namespace
+}  // namespace solvers_internal
+
+using solvers_internal::Time;
+
+std::size_t standardSylvesterTriangularWorkSize(int m, int n) {
+    return solvers_internal::standardSylvesterTriangularWorkSize(m, n);
+}
+
+void solveStandardSylvesterTriangular(char transA, char transB, int isgn, int m, int n,
+                                      const cplx* A, int lda, const cplx* B, int ldb, cplx* C,
+                                      int ldc, double* scale, cplx* work, std::size_t lwork,
+                                      int* info) {
+    using solvers_internal::firstInvalid;
+    using solvers_internal::isAdjoint;
+    using solvers_internal::isTrans;
+    if (info == nullptr) return;
+    *info = firstInvalid({{1, !isTrans(transA)},
+                          {2, !isTrans(transB)},
+                          {3, isgn != 1 && isgn != -1},
+                          {4, m < 0},
+                          {5, n < 0},
+                          {6, m > 0 && A == nullptr},
+                          {7, lda < std::max(1, m)},
+                          {8, n > 0 && B == nullptr},
+                          {9, ldb < std::max(1, n)},
+                          {10, m > 0 && n > 0 && C == nullptr},
+                          {11, ldc < std::max(1, m)},
+                          {12, scale == nullptr},
+                          {13, lwork > 0 && work == nullptr},
+                          {14, lwork < numroots::standardSylvesterTriangularWorkSize(m, n)}});
+    if (*info != 0) return;
+    *scale = 1.0;
+    if (m == 0 || n == 0) return;
+    *info = solvers_internal::standardSylvesterTriangular(
+        isAdjoint(transA), isAdjoint(transB), isgn, m, n, A, lda, B, ldb, C, ldc, scale, work);
+}
+
+std::size_t standardSylvesterGeneralWorkSize(int m, int n) {
+    return solvers_internal::standardWork(m, n);
+}
+
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
+                                   int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
+                                   cplx* work, std::size_t lwork, int* info) {
+    solvers_internal::standardGeneral(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc, scale,
+                                      work, lwork, info);
+}
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
+                                   const double* A, int lda, const double* B, int ldb, double* C,
+                                   int ldc, double* scale, cplx* work, std::size_t lwork,
+                                   int* info) {
+    solvers_internal::standardGeneral(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc, scale,
+                                      work, lwork, info);
+}
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
+                                   int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
+                                   int* info) {
+    solvers_internal::standardGeneralAllocating(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc,
+                                                scale, info);
+}
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
+                                   const double* A, int lda, const double* B, int ldb, double* C,
+                                   int ldc, double* scale, int* info) {
+    solvers_internal::standardGeneralAllocating(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc,
+                                                scale, info);
+}
+
+std::size_t lyapunovSolutionGeneralWorkSize(int n) { return solvers_internal::solutionWork(n); }
+
+void lyapunovSolutionContinuousGeneral(char trans, int n, const cplx* A, int lda, cplx* Q, int ldq,
+                                       double* scale, cplx* work, std::size_t lwork, int* info) {
+    solvers_internal::lyapunovSolution(Time::continuous, trans, n, A, lda, Q, ldq, scale, work,
+                                       lwork, info);
+}
+void lyapunovSolutionContinuousGeneral(char trans, int n, const double* A, int lda, double* Q,
+                                       int ldq, double* scale, cplx* work, std::size_t lwork,
+                                       int* info) {
+    solvers_internal::lyapunovSolution(Time::continuous, trans, n, A, lda, Q, ldq, scale, work,
+                                       lwork, info);
+}
+void lyapunovSolutionContinuousGeneral(char trans, int n, const cplx* A, int lda, cplx* Q, int ldq,
+                                       double* scale, int* info) {
+    solvers_internal::lyapunovSolutionAllocating(Time::continuous, trans, n, A, lda, Q, ldq, scale,
+                                                 info);
+}
+void lyapunovSolutionContinuousGeneral(char trans, int n, const double* A, int lda, double* Q,
+                                       int ldq, double* scale, int* info) {
+    solvers_internal::lyapunovSolutionAllocating(Time::continuous, trans, n, A, lda, Q, ldq, scale,
+                                                 info);
+}
+void lyapunovSolutionDiscreteGeneral(char trans, int n, const cplx* A, int lda, cplx* Q, int ldq,
+                                     double* scale, cplx* work, std::size_t lwork, int* info) {
+    solvers_internal::lyapunovSolution(Time::discrete, trans, n, A, lda, Q, ldq, scale, work, lwork,
+                                       info);
+}
+void lyapunovSolutionDiscreteGeneral(char trans, int n, const double* A, int lda, double* Q,
+                                     int ldq, double* scale, cplx* work, std::size_t lwork,
+                                     int* info) {
+    solvers_internal::lyapunovSolution(Time::discrete, trans, n, A, lda, Q, ldq, scale, work, lwork,
+                                       info);
+}
+void lyapunovSolutionDiscreteGeneral(char trans, int n, const cplx* A, int lda, cplx* Q, int ldq,
+                                     double* scale, int* info) {
+    solvers_internal::lyapunovSolutionAllocating(Time::discrete, trans, n, A, lda, Q, ldq, scale,
+                                                 info);
+}
+void lyapunovSolutionDiscreteGeneral(char trans, int n, const double* A, int lda, double* Q,
+                                     int ldq, double* scale, int* info) {
+    solvers_internal::lyapunovSolutionAllocating(Time::discrete, trans, n, A, lda, Q, ldq, scale,
+                                                 info);
+}
+
+}  // namespace numroots
