@@ -150,11 +150,13 @@ TEST(ReducedSystemZeros, FormedProblemsSitInTheWindowAndTheEBlock) {
 }
 
 // The work size at the orders where its formula changes shape (the cap 50 of the second term,
-// the crossing of 32n and (k+2)k between 30 and 31).
+// the crossing of 32n and (k+2)k between 30 and 31), beside the room of the blocked deflation
+// (none in builds that do not use it).
 TEST(WorkSize, ValuesAtTheBreakpoints) {
     const std::vector<std::pair<int, int>> kSizes = {
         {0, 1}, {1, 48}, {10, 471}, {30, 1411}, {31, 1489}, {50, 3351}, {82, 3855}, {100, 4701}};
-    for (const auto& [n, size] : kSizes) EXPECT_EQ(workSize(n), size) << "n = " << n;
+    for (const auto& [n, size] : kSizes)
+        EXPECT_EQ(workSize(n) - blockedDeflationWork(n), size) << "n = " << n;
 }
 
 // The LWORK each eigenvalue driver gets, lwork minus the room in front of its WORK, is never
