@@ -18,6 +18,9 @@ Functions:
     ss2zpk(A, B, C, D, input=0) -> (z, p, k)              drop-in for scipy.signal.ss2zpk
     lyapchol(A, B) -> R      A X + X A^H + B B^H = 0,     X = R^H R
     dlyapchol(A, B) -> R     A X A^H - X + B B^H = 0,     X = R^H R
+    solve_sylvester(A, B, Q) -> X    A X + X B = Q        (scipy's argument order)
+    lyap(A, Q) -> X          A X + X A^H = Q              (scipy's solve_continuous_lyapunov)
+    dlyap(A, Q) -> X         A X A^H - X + Q = 0          (scipy's solve_discrete_lyapunov)
 
 Arrays may be real or complex, of any memory order; results are real where their imaginary
 parts are all zero. The computations release the GIL.
@@ -34,7 +37,8 @@ import numpy as np
 
 from . import _core
 
-__all__ = ["DEFAULT_TOL", "zeros_gain", "ss2zpk", "lyapchol", "dlyapchol"]
+__all__ = ["DEFAULT_TOL", "zeros_gain", "ss2zpk", "lyapchol", "dlyapchol", "solve_sylvester",
+           "lyap", "dlyap"]
 
 #: The default tolerance of zeros_gain and ss2zpk: the Octave zerogain's default (the one
 #: place that defines it in this package).
@@ -296,3 +300,85 @@ def dlyapchol(A: Any, B: Any) -> np.ndarray:
     True
     """
     return _core.dlyapchol(A, B)
+
+
+def solve_sylvester(A: Any, B: Any, Q: Any) -> np.ndarray:
+    """The solution X of the Sylvester equation ``A X + X B = Q``.
+
+    The arguments and equation of ``scipy.linalg.solve_sylvester``: A (m, m), B (n, n), Q
+    (m, n), real or complex; X is real for real data. Through the complex Schur forms of A
+    and B and a recursive (Level-3) triangular solver, which scales the right-hand side where
+    the solution would overflow on the way.
+
+    Raises
+    ------
+    ValueError
+        A or B not square, Q not m x n, an infinite or NaN entry.
+    TypeError
+        An argument that is not an array of numbers.
+    numpy.linalg.LinAlgError
+        An eigenvalue of A and one of -B that coincide to working precision (the operator is
+        singular), or a solution beyond the largest double.
+
+    Examples
+    --------
+    >>> import numpy as np, numroots
+    >>> A = np.array([[1.0, 2.0], [0.0, 3.0]]); B = np.array([[4.0]])
+    >>> X = numroots.solve_sylvester(A, B, [[1.0], [2.0]])
+    >>> bool(np.allclose(A @ X + X @ B, [[1.0], [2.0]]))
+    True
+    """
+    return _core.solve_sylvester(A, B, Q)
+
+
+def lyap(A: Any, Q: Any) -> np.ndarray:
+    """The solution X of the continuous-time Lyapunov equation ``A X + X A^H = Q``.
+
+    The arguments and equation of ``scipy.linalg.solve_continuous_lyapunov``: A and Q (n, n),
+    real or complex; A need not be stable, only no two eigenvalues may satisfy
+    lambda_i + conj(lambda_j) = 0 to working precision. X is Hermitian where Q is, and real
+    for real data. (Octave's ``lyap (A, Q)`` solves ``A X + X A' + Q = 0``: pass -Q.)
+
+    Raises
+    ------
+    ValueError, TypeError
+        As ``solve_sylvester``.
+    numpy.linalg.LinAlgError
+        A singular operator (an eigenvalue pair symmetric about the imaginary axis).
+
+    Examples
+    --------
+    >>> import numpy as np, numroots
+    >>> A = np.array([[-1.0, 1.0], [0.0, -2.0]])
+    >>> X = numroots.lyap(A, -np.eye(2))
+    >>> bool(np.allclose(A @ X + X @ A.T, -np.eye(2)))
+    True
+    """
+    return _core.lyap(A, Q)
+
+
+def dlyap(A: Any, Q: Any) -> np.ndarray:
+    """The solution X of the discrete-time Lyapunov (Stein) equation ``A X A^H - X + Q = 0``.
+
+    The arguments and equation of ``scipy.linalg.solve_discrete_lyapunov`` and of Octave's
+    ``dlyap (A, Q)``: A and Q (n, n), real or complex; no product lambda_i*conj(lambda_j) of
+    eigenvalues of A may equal 1 to working precision. X is Hermitian where Q is, and real for
+    real data.
+
+    Raises
+    ------
+    ValueError, TypeError
+        As ``solve_sylvester``.
+    numpy.linalg.LinAlgError
+        A singular operator (an eigenvalue on the unit circle, or a pair with
+        lambda_i*conj(lambda_j) = 1).
+
+    Examples
+    --------
+    >>> import numpy as np, numroots
+    >>> A = np.array([[0.5, 1.0], [0.0, -0.25j]])
+    >>> X = numroots.dlyap(A, np.eye(2))
+    >>> bool(np.allclose(A @ X @ A.conj().T - X + np.eye(2), 0))
+    True
+    """
+    return _core.dlyap(A, Q)

@@ -414,6 +414,146 @@ py::array lyapunovFactor(Time time, py::handle Aobj, py::handle Bobj) {
     return factorOf<cplx>(time, static_cast<int>(n), static_cast<int>(m), ac, bc);
 }
 
+// A 2-D operand (a scalar as 1 x 1) with its shape checked; rows < 0 or cols < 0: any.
+py::array matrixOf(const Operand& op, py::ssize_t rows, py::ssize_t cols, const char* name,
+                   const std::string& why) {
+    py::array a = op.array;
+    if (a.ndim() == 0) a = a.attr("reshape")(1, 1);
+    if (a.ndim() != 2 || (rows >= 0 && a.shape(0) != rows) || (cols >= 0 && a.shape(1) != cols))
+        throw py::value_error(std::string(name) + " must be " + why + ", not shape " +
+                              shapeText(op.array));
+    if (a.shape(0) * a.shape(1) > 400000000)
+        throw py::value_error(std::string(name) + " is too large");
+    return a;
+}
+
+// The solution scale*X that the solvers return, as X: where scale < 1, X itself overflows.
+template <class T>
+void unscale(py::array_t<T, py::array::f_style>& X, double scale) {
+    if (scale == 1.0) return;
+    T* x = X.mutable_data();
+    for (py::ssize_t i = 0; i < X.size(); ++i) {
+        x[i] /= scale;
+        if (!finite(x[i]))
+            throwLinAlgError("the solution overflows (its entries exceed the largest double)");
+    }
+}
+
+[[noreturn]] void throwSolverStatus(int info, const char* what) {
+    switch (info) {
+        case numroots::kSingularOperator:
+            throwLinAlgError(std::string("the ") + what +
+                             " operator is singular to working precision");
+        case numroots::kSchurNotConverged:
+            throwLinAlgError("the Schur factorization did not converge");
+        case numroots::kNotFinite:
+            throw py::value_error("an argument has an infinite or NaN entry");
+        case numroots::kOutOfMemory: throw std::bad_alloc();
+        default: throw std::runtime_error("numroots: solver status " + std::to_string(info));
+    }
+}
+
+// X of A*X + X*B = Q (scipy's solve_sylvester).
+template <class T>
+py::array sylvesterOf(int m, int n, const py::array& A, const py::array& B, const py::array& Q) {
+    const View<T> a = view<T>(A), b = view<T>(B), q = view<T>(Q);
+    const int ldm = m > 0 ? m : 1, ldn = n > 0 ? n : 1;
+    std::vector<T> Af(static_cast<std::size_t>(m) * m), Bf(static_cast<std::size_t>(n) * n);
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i) Af[i + static_cast<std::size_t>(j) * m] = a(i, j);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) Bf[i + static_cast<std::size_t>(j) * n] = b(i, j);
+    py::array_t<T, py::array::f_style> X({m, n});
+    T* x = X.mutable_data();
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) x[i + static_cast<std::size_t>(j) * m] = q(i, j);
+    int info = 0;
+    double scale = 1.0;
+    {
+        py::gil_scoped_release release;
+        numroots::solveStandardSylvesterGeneral('N', 'N', 1, m, n, Af.data(), ldm, Bf.data(), ldn,
+                                                x, ldm, &scale, &info);
+    }
+    if (info != 0) throwSolverStatus(info, "Sylvester");
+    unscale(X, scale);
+    return std::move(X);
+}
+
+py::array sylvester(py::handle Aobj, py::handle Bobj, py::handle Qobj) {
+    const Operand A = numeric(Aobj, "A"), B = numeric(Bobj, "B"), Q = numeric(Qobj, "Q");
+    const py::array a = matrixOf(A, -1, -1, "A", "a square matrix");
+    const py::ssize_t m = squareOrder(a, "A");
+    const py::array b = matrixOf(B, -1, -1, "B", "a square matrix");
+    const py::ssize_t n = squareOrder(b, "B");
+    const py::array q = matrixOf(Q, m, n, "Q",
+                                 std::to_string(m) + " x " + std::to_string(n) + " (A is " +
+                                     std::to_string(m) + " x " + std::to_string(m) + ", B " +
+                                     std::to_string(n) + " x " + std::to_string(n) + ")");
+    if (!(A.complex || B.complex || Q.complex)) {
+        requireFinite<double>(a, m, m, "A");
+        requireFinite<double>(b, n, n, "B");
+        requireFinite<double>(q, m, n, "Q");
+        return sylvesterOf<double>(static_cast<int>(m), static_cast<int>(n), a, b, q);
+    }
+    const auto toComplex = [](const Operand& op, const py::array& x) {
+        return op.complex ? x : py::array(py::array_t<cplx>::ensure(x));
+    };
+    const py::array ac = toComplex(A, a), bc = toComplex(B, b), qc = toComplex(Q, q);
+    requireFinite<cplx>(ac, m, m, "A");
+    requireFinite<cplx>(bc, n, n, "B");
+    requireFinite<cplx>(qc, m, n, "Q");
+    return sylvesterOf<cplx>(static_cast<int>(m), static_cast<int>(n), ac, bc, qc);
+}
+
+// X of A*X + X*A^H = Q (continuous, scipy's solve_continuous_lyapunov) or A*X*A^H - X + Q = 0
+// (discrete, scipy's solve_discrete_lyapunov): ours with trans 'C', Q negated in continuous
+// time.
+template <class T>
+py::array lyapunovSolutionOf(Time time, int n, const py::array& A, const py::array& Q) {
+    const View<T> a = view<T>(A), q = view<T>(Q);
+    const int ldn = n > 0 ? n : 1;
+    std::vector<T> Af(static_cast<std::size_t>(n) * n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) Af[i + static_cast<std::size_t>(j) * n] = a(i, j);
+    py::array_t<T, py::array::f_style> X({n, n});
+    T* x = X.mutable_data();
+    const double sign = time == Time::continuous ? -1.0 : 1.0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) x[i + static_cast<std::size_t>(j) * n] = sign * q(i, j);
+    int info = 0;
+    double scale = 1.0;
+    {
+        py::gil_scoped_release release;
+        if (time == Time::continuous)
+            numroots::lyapunovSolutionContinuousGeneral('C', n, Af.data(), ldn, x, ldn, &scale,
+                                                        &info);
+        else
+            numroots::lyapunovSolutionDiscreteGeneral('C', n, Af.data(), ldn, x, ldn, &scale,
+                                                      &info);
+    }
+    if (info != 0) throwSolverStatus(info, time == Time::continuous ? "Lyapunov" : "Stein");
+    unscale(X, scale);
+    return std::move(X);
+}
+
+py::array lyapunovSolution(Time time, py::handle Aobj, py::handle Qobj) {
+    const Operand A = numeric(Aobj, "A"), Q = numeric(Qobj, "Q");
+    const py::array a = matrixOf(A, -1, -1, "A", "a square matrix");
+    const py::ssize_t n = squareOrder(a, "A");
+    const py::array q =
+        matrixOf(Q, n, n, "Q", std::to_string(n) + " x " + std::to_string(n) + " as A is");
+    if (!(A.complex || Q.complex)) {
+        requireFinite<double>(a, n, n, "A");
+        requireFinite<double>(q, n, n, "Q");
+        return lyapunovSolutionOf<double>(time, static_cast<int>(n), a, q);
+    }
+    const py::array ac = A.complex ? a : py::array(py::array_t<cplx>::ensure(a));
+    const py::array qc = Q.complex ? q : py::array(py::array_t<cplx>::ensure(q));
+    requireFinite<cplx>(ac, n, n, "A");
+    requireFinite<cplx>(qc, n, n, "Q");
+    return lyapunovSolutionOf<cplx>(time, static_cast<int>(n), ac, qc);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -429,4 +569,12 @@ PYBIND11_MODULE(_core, m) {
         "dlyapchol",
         [](py::handle A, py::handle B) { return lyapunovFactor(Time::discrete, A, B); },
         py::arg("A"), py::arg("B"), "dlyapchol(A, B) -> R, A X A^H - X + B B^H = 0, X = R^H R.");
+    m.def("solve_sylvester", &sylvester, py::arg("A"), py::arg("B"), py::arg("Q"),
+          "solve_sylvester(A, B, Q) -> X, A X + X B = Q.");
+    m.def(
+        "lyap", [](py::handle A, py::handle Q) { return lyapunovSolution(Time::continuous, A, Q); },
+        py::arg("A"), py::arg("Q"), "lyap(A, Q) -> X, A X + X A^H = Q.");
+    m.def(
+        "dlyap", [](py::handle A, py::handle Q) { return lyapunovSolution(Time::discrete, A, Q); },
+        py::arg("A"), py::arg("Q"), "dlyap(A, Q) -> X, A X A^H - X + Q = 0.");
 }
