@@ -20,7 +20,7 @@
 #include "solvers/solvers.hpp"
 
 namespace py = pybind11;
-using cplx = std::complex<double>;
+using numroots::cplx;
 
 namespace {
 
