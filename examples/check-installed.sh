@@ -63,9 +63,12 @@ for example in lyapunov_example sylvester_example own_names_example front_ends_e
   "$work_dir/pkg-config/$example"
 done
 # A static link through pkg-config --static (Libs.private: the Fortran run-time of a static
-# LAPACK), where this compiler finds static LAPACK and BLAS archives.
-if [ "$($cxx $cxx_flags -print-file-name=liblapack.a)" != liblapack.a ] &&
-   [ "$($cxx $cxx_flags -print-file-name=libblas.a)" != libblas.a ]; then
+# LAPACK), where this tool chain links LAPACK, BLAS and that run-time statically at all (a
+# 32-bit one may have the first two archives without the others): a probe that links them
+# into an empty program decides.
+printf 'int main() { return 0; }\n' > "$work_dir/static_probe.cpp"
+if $cxx $cxx_flags -static "$work_dir/static_probe.cpp" -o "$work_dir/static_probe" \
+     -llapack -lblas -lgfortran -lquadmath -lpthread -lm 2>/dev/null; then
   static_flags=$(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --static --cflags --libs numroots-kernels)
   echo "static flags: $static_flags"
   # shellcheck disable=SC2086
@@ -73,6 +76,6 @@ if [ "$($cxx $cxx_flags -print-file-name=liblapack.a)" != liblapack.a ] &&
     -o "$work_dir/pkg-config/front_ends_example_static" $static_flags
   "$work_dir/pkg-config/front_ends_example_static"
 else
-  echo "(no static LAPACK and BLAS for this compiler: the static link is not tried)"
+  echo "(no static LAPACK, BLAS and Fortran run-time for this compiler: the static link is not tried)"
 fi
 echo "== installed library: all consumers ran"
