@@ -130,6 +130,22 @@ void zeroBelowDiagonal(int n, cplx* T) {
 
 }  // namespace
 
+SchurPairLayout::SchurPairLayout(int m, int n, std::size_t solverSize) {
+    const std::size_t mm = static_cast<std::size_t>(m) * m;
+    const std::size_t nn = static_cast<std::size_t>(n) * n;
+    const std::size_t mn = static_cast<std::size_t>(m) * n;
+    s = 0;
+    q = s + mm;
+    t = q + mm;
+    z = t + nn;
+    wa = z + nn;
+    wb = wa + m;
+    x = wb + n;
+    y = x + mn;
+    solver = y + mn;
+    total = solver + std::max({solverSize, schurWorkSize(m), schurWorkSize(n)});
+}
+
 std::size_t schurWorkSize(int n) {
     if (n < 1) return 0;
     int lwork = 0;

@@ -54,6 +54,15 @@ void rotateColumnsByAdjoint(int rows, int cols, cplx* M, Index ld, Index k, cons
                             const cplx& sn);
 void rotateColumns(int rows, cplx* M, Index ld, Index k, const cplx& cs, const cplx& sn);
 
+// The workspace of a front end that solves a Sylvester-type equation through the complex
+// Schur forms of A (m x m) and B (n x n), offsets in complex entries: S and Q (A = Q*S*Q^H),
+// T and Z (B = Z*T*Z^H), the two diagonals wa and wb, X and Y (m x n), and from `solver` on
+// the larger of the triangular solver's workspace (solverSize) and both Schur reductions'.
+struct SchurPairLayout {
+    std::size_t s, q, t, z, wa, wb, x, y, solver, total;
+    SchurPairLayout(int m, int n, std::size_t solverSize);
+};
+
 // C := alpha*op(A)*op(B) for matrices with leading dimensions equal to their row counts
 // (op "N" or "C"); result rows x cols, inner dimension k.
 void multiply(const char* opA, const char* opB, int rows, int cols, int k, const cplx* A,

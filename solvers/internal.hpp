@@ -123,5 +123,21 @@ double upperFrobeniusNorm(int n, const cplx* T, std::ptrdiff_t ldt);
 // exactly zero pivot in the kernel's order of steps, tested in the kernel's arithmetic, or 0.
 int kernelPivotStatus(int m, int n, int s, const cplx* A, int lda, const cplx* B, int ldb);
 
+// The recursive Lyapunov solvers' kernel block of order n: copies of A, B (m x n) and U, then
+// the kernel's own workspace (kernelSize entries), offsets in complex entries.
+struct KernelBlockLayout {
+    std::ptrdiff_t a, b, u, kernel, total;
+};
+inline KernelBlockLayout kernelBlockLayout(int n, int m, std::size_t kernelSize) {
+    const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
+    KernelBlockLayout at;
+    at.a = 0;
+    at.b = at.a + nn;
+    at.u = at.b + static_cast<std::ptrdiff_t>(m) * n;
+    at.kernel = at.u + nn;
+    at.total = at.kernel + static_cast<std::ptrdiff_t>(kernelSize);
+    return at;
+}
+
 }  // namespace solvers_internal
 }  // namespace numroots

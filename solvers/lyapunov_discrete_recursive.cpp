@@ -72,22 +72,8 @@ void solveStein(int k, int l, const cplx* M, Index ldm, const cplx* A, Index lda
         for (Index i = 0; i < k; ++i) F[i + j * ldf] = std::conj(Z[(l - 1 - j) + (k - 1 - i) * l]);
 }
 
-// The workspace of the recursion, sized and carved by the four layout functions below alone.
-//
-// The kernel on a whole n-block: copies of A, B and U, and its own workspace.
-struct KernelBlockLayout {
-    Index a, b, u, kernel, total;
-};
-KernelBlockLayout kernelBlockLayout(int n, int m) {
-    const Index nn = static_cast<Index>(n) * n;
-    KernelBlockLayout at;
-    at.a = 0;
-    at.b = at.a + nn;
-    at.u = at.b + static_cast<Index>(m) * n;
-    at.kernel = at.u + nn;
-    at.total = at.kernel + static_cast<Index>(lyapunovDiscreteWorkSize(n));
-    return at;
-}
+// The workspace of the recursion, sized and carved by kernelBlockLayout (internal.hpp) and the
+// layout functions below alone.
 
 // A leaf that also returns G: the reflectors of its steps with their scalars, one (m+1) x n
 // block and the Householder routines' buffer.
@@ -144,7 +130,7 @@ ReductionLayout reductionLayout(int n, int m, bool wantG) {
 }
 
 std::uint64_t kernelBlockSize(int n, int m) {
-    return static_cast<std::uint64_t>(kernelBlockLayout(n, m).total);
+    return static_cast<std::uint64_t>(kernelBlockLayout(n, m, lyapunovDiscreteWorkSize(n)).total);
 }
 std::uint64_t leafSize(int n, int m) { return static_cast<std::uint64_t>(leafLayout(n, m).total); }
 std::uint64_t ownSize(int n1, int n2, int m, bool wantG) {
@@ -176,7 +162,7 @@ struct Recursion {
 // leaves U^H*U as it is.
 int kernelBlock(const Recursion& r, int n, const cplx* A, const cplx* B, cplx* U, cplx* work) {
     const Index nn = static_cast<Index>(n) * n;
-    const KernelBlockLayout at = kernelBlockLayout(n, r.m);
+    const KernelBlockLayout at = kernelBlockLayout(n, r.m, lyapunovDiscreteWorkSize(n));
     cplx* a = work + at.a;
     cplx* b = work + at.b;
     cplx* u = work + at.u;

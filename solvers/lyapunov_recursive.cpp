@@ -25,21 +25,8 @@ const cplx kZero(0.0, 0.0);
 
 using Index = std::ptrdiff_t;
 
-// The workspace of the recursion, sized and carved by these two functions alone.
-// A kernel block of order n: copies of A, B (m x n) and U, then the kernel's own workspace.
-struct KernelBlockLayout {
-    Index a, b, u, kernel, total;
-};
-KernelBlockLayout kernelBlockLayout(int n, int m) {
-    const Index nn = static_cast<Index>(n) * n;
-    KernelBlockLayout at;
-    at.a = 0;
-    at.b = at.a + nn;
-    at.u = at.b + static_cast<Index>(m) * n;
-    at.kernel = at.u + nn;
-    at.total = at.kernel + static_cast<Index>(lyapunovContinuousWorkSize(n));
-    return at;
-}
+// The workspace of the recursion, sized and carved by kernelBlockLayout (internal.hpp) and
+// the function below alone.
 
 // A split n = n1 + n2: C (m x n1), F (n1 x n2) and M (n1 x n1), then the leading block's
 // recursion; the trailing block's starts at 0 again (the split's own pieces are free then).
@@ -56,7 +43,8 @@ SplitLayout splitLayout(int n1, int n2, int m) {
 }
 
 std::uint64_t blockSize(int n, int m, int crossover) {
-    const std::uint64_t whole = static_cast<std::uint64_t>(kernelBlockLayout(n, m).total);
+    const std::uint64_t whole =
+        static_cast<std::uint64_t>(kernelBlockLayout(n, m, lyapunovContinuousWorkSize(n)).total);
     if (n <= crossover) return whole;
     const int n1 = splitPoint(n), n2 = n - n1;
     const std::uint64_t own = static_cast<std::uint64_t>(splitLayout(n1, n2, m).deeper);
@@ -73,7 +61,7 @@ struct Recursion {
 // written (zeros where the kernel leaves zeros), its strictly lower part is not touched.
 int kernelBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx* work) {
     const Index nn = static_cast<Index>(n) * n;
-    const KernelBlockLayout at = kernelBlockLayout(n, r.m);
+    const KernelBlockLayout at = kernelBlockLayout(n, r.m, lyapunovContinuousWorkSize(n));
     cplx* a = work + at.a;
     cplx* b = work + at.b;
     cplx* u = work + at.u;

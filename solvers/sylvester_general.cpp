@@ -15,25 +15,9 @@ namespace solvers_internal {
 namespace {
 
 // Where each piece of the workspace starts (complex entries).
-struct SylvesterLayout {
-    std::size_t s, q, t, z, wa, wb, x, y, solver, total;
-    SylvesterLayout(int m, int n) {
-        const std::size_t mm = static_cast<std::size_t>(m) * m;
-        const std::size_t nn = static_cast<std::size_t>(n) * n;
-        const std::size_t mn = static_cast<std::size_t>(m) * n;
-        s = 0;
-        q = s + mm;
-        t = q + mm;
-        z = t + nn;
-        wa = z + nn;
-        wb = wa + m;
-        x = wb + n;
-        y = x + mn;
-        solver = y + mn;
-        const std::size_t solverSize = std::max(
-            {numroots::sylvesterRecursiveWorkSize(m, n), schurWorkSize(m), schurWorkSize(n)});
-        total = solver + solverSize;
-    }
+struct SylvesterLayout : SchurPairLayout {
+    SylvesterLayout(int m, int n)
+        : SchurPairLayout(m, n, numroots::sylvesterRecursiveWorkSize(m, n)) {}
 };
 
 std::size_t sylvesterWork(int m, int n) {

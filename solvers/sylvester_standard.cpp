@@ -195,24 +195,9 @@ int standardSylvesterTriangular(bool adjA, bool adjB, int sgn, int m, int n, con
 namespace {
 
 // Where each piece of the general front end's workspace starts (complex entries).
-struct StandardLayout {
-    std::size_t s, q, t, z, wa, wb, x, y, solver, total;
-    StandardLayout(int m, int n) {
-        const std::size_t mm = static_cast<std::size_t>(m) * m;
-        const std::size_t nn = static_cast<std::size_t>(n) * n;
-        const std::size_t mn = static_cast<std::size_t>(m) * n;
-        s = 0;
-        q = s + mm;
-        t = q + mm;
-        z = t + nn;
-        wa = z + nn;
-        wb = wa + m;
-        x = wb + n;
-        y = x + mn;
-        solver = y + mn;
-        total = solver + std::max({standardSylvesterTriangularWorkSize(m, n), schurWorkSize(m),
-                                   schurWorkSize(n)});
-    }
+struct StandardLayout : SchurPairLayout {
+    StandardLayout(int m, int n)
+        : SchurPairLayout(m, n, standardSylvesterTriangularWorkSize(m, n)) {}
 };
 
 std::size_t standardWork(int m, int n) {
