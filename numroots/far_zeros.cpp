@@ -67,24 +67,31 @@ cplx dotu(int n, const cplx* x, const cplx* y) {
 }
 
 template <class T>
-FarZeroSeries seriesOf(const Window<T>& w, T* scratch) {
+FarZeroSeries seriesOf(const Window<T>& w, const T* raw, int rawBExp, T* scratch) {
     FarZeroSeries fs;
     const int h = w.h, ld = w.ld;
+    // the border: the window's, or the one given (d, b, c contiguous; b times 2^rawBExp)
+    const T d = raw != nullptr ? raw[0] : *w.d();
+    const T* b = raw != nullptr ? raw + 1 : w.b();
+    const T* c = raw != nullptr ? raw + 1 + h : w.c();
+    const int incc = raw != nullptr ? 1 : ld;
+    const int bExp = raw != nullptr ? rawBExp : 0;
     double* rwork = reinterpret_cast<double*>(scratch);
     fs.alpha = la::lange("I", h, h, w.A(), ld, rwork);
     // sigma = 2^-(ec+eb), with c and b kept at about 1 on the way (y := (A/alpha)*y with y
     // about b*2^-eb, c*2^-ec): no term underflows or overflows
-    const int ec = exponentOf(T(largestPartOfBlock(1, h, w.c(), ld)));
-    const int eb = exponentOf(T(largestPartOfBlock(h, 1, w.b(), ld)));
-    T sd = *w.d();
+    const int ec = exponentOf(T(largestPartOfBlock(1, h, c, incc)));
+    const int eb = exponentOf(T(std::ldexp(largestPartOfBlock(h, 1, b, std::max(1, h)), bExp)));
+    T sd = d;
     scaleEntry(sd, -(ec + eb));
     fs.sd = cplx(sd);
     T* y = scratch;
     T* cs = scratch + h;
     for (int j = 0; j < h; ++j) {
-        y[j] = w.b()[j];
+        y[j] = b[j];
+        scaleEntry(y[j], bExp);
         scaleEntry(y[j], -eb);
-        cs[j] = w.c()[static_cast<std::ptrdiff_t>(j) * ld];
+        cs[j] = c[static_cast<std::ptrdiff_t>(j) * incc];
         scaleEntry(cs[j], -ec);
     }
     const double inv = fs.alpha > 0.0 ? 1.0 / fs.alpha : 0.0;
@@ -122,13 +129,12 @@ FarZeroSeries seriesOf(const Window<T>& w, T* scratch) {
     const bool leadNormal =
         fs.lead < FarZeroSeries::kTerms && largestPart(fs.mu[fs.lead]) >= kSeriesLow;
     // d normal, but sd below the normal range: the far zeros lie beyond the largest double
-    fs.beyondRange =
-        finite && leadNormal && !isZeroEntry(*w.d()) && largestPart(fs.sd) < kSeriesLow;
+    fs.beyondRange = finite && leadNormal && !isZeroEntry(d) && largestPart(fs.sd) < kSeriesLow;
     fs.valid = finite && leadNormal && std::isfinite(fs.alpha) &&
                (fs.beyondRange || largestPart(fs.sd) >= kSeriesLow);
     if (fs.beyondRange) {
         // the direction of -mu[lead]/d, for the sign of the infinite zero
-        T dir = *w.d();
+        T dir = d;
         scaleEntry(dir, -exponentOf(dir));
         fs.sd = cplx(dir) * std::ldexp(1.0, -1000);
     }
@@ -465,10 +471,13 @@ double distance(cplx a, cplx b) {
 
 }  // namespace
 
-FarZeroSeries farZeroSeries(const Window<double>& w, double* scratch) {
-    return seriesOf(w, scratch);
+FarZeroSeries farZeroSeries(const Window<double>& w, const double* raw, int rawBExp,
+                            double* scratch) {
+    return seriesOf(w, raw, rawBExp, scratch);
 }
-FarZeroSeries farZeroSeries(const Window<cplx>& w, cplx* scratch) { return seriesOf(w, scratch); }
+FarZeroSeries farZeroSeries(const Window<cplx>& w, const cplx* raw, int rawBExp, cplx* scratch) {
+    return seriesOf(w, raw, rawBExp, scratch);
+}
 
 bool refineFarZerosFromSeries(const FarZeroSeries& fs, int first, int h, bool realPairs, double* zr,
                               double* zi) {

@@ -28,9 +28,14 @@ struct FarZeroSeries {
 // A zero is far beyond A, and refined, when |z| >= kFarZeroRatio*||A||_inf of the window.
 inline constexpr double kFarZeroRatio = 16.0;
 
-// From the window before the zero problem is formed. scratch: 3h entries of the path's type.
-FarZeroSeries farZeroSeries(const Window<double>& w, double* scratch);
-FarZeroSeries farZeroSeries(const Window<cplx>& w, cplx* scratch);
+// From the window before the zero problem is formed: its A, and its border, or where raw is
+// not null the border given there (d, b(0..h-1), c(0..h-1) contiguous, b to be taken times
+// 2^rawBExp): the border before the first phase scaled it, whose rounding by the scale factor
+// would move a cluster of far zeros by far more than that rounding. scratch: 3h entries of the
+// path's type.
+FarZeroSeries farZeroSeries(const Window<double>& w, const double* raw, int rawBExp,
+                            double* scratch);
+FarZeroSeries farZeroSeries(const Window<cplx>& w, const cplx* raw, int rawBExp, cplx* scratch);
 
 // Refines the zeros from position `first` on (the driver computed those) that lie far beyond
 // A, or that the driver returned infinite or undefined. First from the series polynomial: its

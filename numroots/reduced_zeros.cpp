@@ -320,35 +320,6 @@ bool standardIsChosen(const WindowNorms& nm) {
                    ranged(nm.normB) * ranged(nm.normC));
 }
 
-// The far-zero series of the window, from the border as the first phase was given it where it
-// scaled the border (raw: d, b, c; b takes the 2^f that [b A] took here): the scale factor's
-// rounding of d, b and c would move a cluster of far zeros by far more than that rounding. The
-// window's border is swapped out (into save: 2h entries) for the series and back, bit for bit.
-template <class T>
-FarZeroSeries seriesOfGivenBorder(const Window<T>& w, const T* raw, int f, T* save, T* work) {
-    if (raw == nullptr) return farZeroSeries(w, work);
-    const int h = w.h;
-    const std::ptrdiff_t ld = w.ld;
-    const T d = *w.d();
-    for (int i = 0; i < h; ++i) {
-        save[i] = w.b()[i];
-        save[h + i] = w.c()[i * ld];
-    }
-    *w.d() = raw[0];
-    for (int i = 0; i < h; ++i) {
-        w.b()[i] = raw[1 + i];
-        scaleEntry(w.b()[i], f);
-        w.c()[i * ld] = raw[1 + h + i];
-    }
-    const FarZeroSeries series = farZeroSeries(w, work);
-    *w.d() = d;
-    for (int i = 0; i < h; ++i) {
-        w.b()[i] = save[i];
-        w.c()[i * ld] = save[h + i];
-    }
-    return series;
-}
-
 // Shows the formed problem to the observer; false when it asks to stop.
 template <class T>
 bool tellObserver(const FormedProblemObserver<T>* observer, ZeroProblem problem, const Window<T>& w,
@@ -399,7 +370,7 @@ ZerosOutcome zerosOf(const DeflatedSystem<T>& system, T* eblock, T* work, int lw
             zeroExp += f;
         }
         // the series for the zeros far beyond A, from the window before the forming
-        const FarZeroSeries series = seriesOfGivenBorder(w, system.rawBorder, f, eblock, work);
+        const FarZeroSeries series = farZeroSeries(w, system.rawBorder, f, work);
         formGeneralized(w, eblock, work);
         T* e2 = eblock + h;  // column 1 of the E-block
         const DriverWork<T> dw(out.problem, h, work, lwork);
