@@ -89,6 +89,11 @@ View<T> view(const py::array& a) {
     return v;
 }
 
+// x, an array of operand op (op.array or a reshaped view of it), as complex128.
+py::array complexArray(const Operand& op, const py::array& x) {
+    return op.complex ? x : py::array(py::array_t<cplx>::ensure(x));
+}
+
 bool finite(double v) { return std::isfinite(v); }
 bool finite(const cplx& v) { return std::isfinite(v.real()) && std::isfinite(v.imag()); }
 
@@ -271,10 +276,8 @@ py::tuple zeros(py::handle Aobj, py::handle Bobj, py::handle Cobj, py::handle Do
         requireFinite<double>(d, 1, 1, "D");
         return zerosOf<double>(ni, A.array, b, c, d, tol);
     }
-    auto asComplex = [](const Operand& o) -> py::array {
-        return o.complex ? o.array : py::array(py::array_t<cplx>::ensure(o.array));
-    };
-    const py::array Ac = asComplex(A), bc = asComplex(B), cc = asComplex(C), dc = asComplex(D);
+    const py::array Ac = complexArray(A, A.array), bc = complexArray(B, B.array),
+                    cc = complexArray(C, C.array), dc = complexArray(D, D.array);
     requireFinite<cplx>(Ac, Ac.ndim() == 0 ? 1 : n, Ac.ndim() == 0 ? 1 : n, "A");
     requireFinite<cplx>(bc, bc.ndim() == 0 ? 1 : n, 1, "B");
     requireFinite<cplx>(cc.ndim() == 2 ? py::array(cc.attr("T")) : cc, cc.ndim() == 0 ? 1 : n, 1,
@@ -407,8 +410,7 @@ py::array lyapunovFactor(Time time, py::handle Aobj, py::handle Bobj) {
         requireFinite<double>(b, n, m, "B");
         return factorOf<double>(time, static_cast<int>(n), static_cast<int>(m), a, b);
     }
-    const py::array ac = A.complex ? a : py::array(py::array_t<cplx>::ensure(a));
-    const py::array bc = B.complex ? b : py::array(py::array_t<cplx>::ensure(b));
+    const py::array ac = complexArray(A, a), bc = complexArray(B, b);
     requireFinite<cplx>(ac, n, n, "A");
     requireFinite<cplx>(bc, n, m, "B");
     return factorOf<cplx>(time, static_cast<int>(n), static_cast<int>(m), ac, bc);
@@ -495,10 +497,7 @@ py::array sylvester(py::handle Aobj, py::handle Bobj, py::handle Qobj) {
         requireFinite<double>(q, m, n, "Q");
         return sylvesterOf<double>(static_cast<int>(m), static_cast<int>(n), a, b, q);
     }
-    const auto toComplex = [](const Operand& op, const py::array& x) {
-        return op.complex ? x : py::array(py::array_t<cplx>::ensure(x));
-    };
-    const py::array ac = toComplex(A, a), bc = toComplex(B, b), qc = toComplex(Q, q);
+    const py::array ac = complexArray(A, a), bc = complexArray(B, b), qc = complexArray(Q, q);
     requireFinite<cplx>(ac, m, m, "A");
     requireFinite<cplx>(bc, n, n, "B");
     requireFinite<cplx>(qc, m, n, "Q");
@@ -547,8 +546,7 @@ py::array lyapunovSolution(Time time, py::handle Aobj, py::handle Qobj) {
         requireFinite<double>(q, n, n, "Q");
         return lyapunovSolutionOf<double>(time, static_cast<int>(n), a, q);
     }
-    const py::array ac = A.complex ? a : py::array(py::array_t<cplx>::ensure(a));
-    const py::array qc = Q.complex ? q : py::array(py::array_t<cplx>::ensure(q));
+    const py::array ac = complexArray(A, a), qc = complexArray(Q, q);
     requireFinite<cplx>(ac, n, n, "A");
     requireFinite<cplx>(qc, n, n, "Q");
     return lyapunovSolutionOf<cplx>(time, static_cast<int>(n), ac, qc);
