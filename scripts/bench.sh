@@ -2,8 +2,13 @@
 # Builds the benchmark flavours, runs every benchmark and writes the performance report:
 # docs/performance.md (tables, fitted exponents, goal verdicts) and docs/performance-*.png.
 #
-# Usage: scripts/bench.sh [--quick] [--jobs N] [--build-root DIR] [--prefix P] [--results DIR]
-#   --quick       n <= 100 only, no 1000 and no OpenBLAS thread runs (minutes, for trying out)
+# Usage: scripts/bench.sh [--quick] [--solvers-only] [--jobs N] [--build-root DIR] [--prefix P]
+#                         [--results DIR]
+#   --quick       n <= 100 only (solvers: n <= 200), no 1000 and no OpenBLAS thread runs
+#                 (minutes, for trying out)
+#   --solvers-only  only the Level-3 solvers' benchmark (solvers_bench) in each flavour and its
+#                 block of the report (docs/performance.md's "solvers" block and
+#                 docs/performance-solvers.png)
 #   --jobs N      parallel build jobs (default 2)
 #   --build-root  where the build directories go (default build); they are named
 #                 <prefix><flavour>, prefix default "bench-"
@@ -16,6 +21,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quick=0
+solvers_only=0
 jobs=2
 build_root=$root/build
 prefix=bench-
@@ -24,6 +30,7 @@ report=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
+    --solvers-only) solvers_only=1 ;;
     --jobs) jobs=$2; shift ;;
     --build-root) build_root=$2; shift ;;
     --prefix) prefix=$2; shift ;;
@@ -65,9 +72,54 @@ for f in "${flavours[@]}"; do
   dir=$build_root/${prefix}$f
   log "build $f in $dir"
   configure "$dir" -DNR_WITH_BENCH=ON -DNR_BLAS_FLAVOUR=$f
-  cmake --build "$dir" -j "$jobs" --target numroots_bench kernels_bench > "$dir.build.log" 2>&1 \
+  targets="numroots_bench kernels_bench solvers_bench"
+  [ $solvers_only -eq 1 ] && targets=solvers_bench
+  cmake --build "$dir" -j "$jobs" --target $targets > "$dir.build.log" 2>&1 \
     || { tail -40 "$dir.build.log"; exit 1; }
 done
+
+TIMEFORMAT='%R s wall, %U s user, %S s system'
+isolated() {  # isolated NAME BINARY ARGS...: results/NAME.json and results/NAME.txt
+  local name=$1; shift
+  rm -f "$results/$name.txt"
+  { time python3 "$root/bench/run_isolated.py" --out "$results/$name.json" \
+      --log "$results/$name.txt" -- "$@" ; } 2>> "$results/times.txt"
+  grep '^run_isolated.py: ' "$results/$name.txt" | sed 's/^/  /' || true
+}
+
+# The Level-3 solvers and the front ends beside their peers (LAPACK, SLICOT), every flavour.
+solvers() {
+  local sfilter=.
+  [ $quick -eq 1 ] && sfilter='/(50|100|200)/'
+  local runs=()
+  for f in "${flavours[@]}"; do
+    log "solvers_bench ($f), load $(loadavg)"
+    isolated solvers-$f "$build_root/${prefix}$f/bin/solvers_bench" --benchmark_filter="$sfilter"
+    echo "solvers_bench $f: $(tail -1 "$results/times.txt")" >> "$results/solvers-machine.txt"
+    runs+=(--run "$(flavour_label "$f")=$results/solvers-$f.json")
+  done
+  if [ $report -eq 1 ]; then
+    log "solvers report"
+    python3 "$root/bench/solvers_report.py" "${runs[@]}" --doc "$root/docs/performance.md" \
+      --plot "$root/docs/performance-solvers.png" \
+      --note "Run of $(date -u '+%Y-%m-%d %H:%M UTC'), load at the end $(loadavg); one process per row."
+  fi
+}
+flavour_label() {
+  case "$1" in
+    reference) echo "reference LAPACK and BLAS" ;;
+    openblas-serial) echo "OpenBLAS, serial" ;;
+    openblas-pthread) echo "OpenBLAS, threads" ;;
+    *) echo "$1" ;;
+  esac
+}
+if [ $solvers_only -eq 1 ]; then
+  : > "$results/solvers-machine.txt"
+  solvers
+  log "done; raw results in $results"
+  exit 0
+fi
+
 octdir=$build_root/${prefix}octave
 log "build the Octave plug-in in $octdir"
 configure "$octdir" -DNR_WITH_OCTAVE=ON
@@ -90,14 +142,6 @@ cmake --build "$octdir" -j "$jobs" --target numroots_octave > "$octdir.build.log
 # (bench/run_isolated.py): a peer library that crashes on some data (Debian 12's OpenBLAS
 # 0.3.21 faults in its complex dot kernel inside ztrsyl) loses only its own row, which the
 # report shows as "crashed (SIGSEGV)".
-TIMEFORMAT='%R s wall, %U s user, %S s system'
-isolated() {  # isolated NAME BINARY ARGS...: results/NAME.json and results/NAME.txt
-  local name=$1; shift
-  rm -f "$results/$name.txt"
-  { time python3 "$root/bench/run_isolated.py" --out "$results/$name.json" \
-      --log "$results/$name.txt" -- "$@" ; } 2>> "$results/times.txt"
-  grep '^run_isolated.py: ' "$results/$name.txt" | sed 's/^/  /' || true
-}
 for f in "${flavours[@]}"; do
   bin=$build_root/${prefix}$f/bin
   log "numroots_bench ($f), load $(loadavg)"
@@ -121,6 +165,10 @@ if [ $quick -eq 0 ]; then
   echo "numroots_bench openblas-pthread, 1 thread: $(tail -1 "$results/times.txt")" \
     >> "$results/machine.txt"
 fi
+
+: > "$results/solvers-machine.txt"
+solvers
+cat "$results/solvers-machine.txt" >> "$results/machine.txt"
 
 # 4. Instruction counts, reference flavour.
 log "callgrind, load $(loadavg)"
