@@ -45,7 +45,9 @@ inline cplx sylvesterCornerPivot(const cplx& alpha, const cplx& beta, double s) 
 
 // A diagonal entry s + gamma*d of a shifted triangle s*I + gamma*M of the kernel's column and
 // row systems (d = M(i,i)), rounded as the triangle is built: s*I, then gamma times M's column
-// added (Re = s + (Re gamma*Re d - Im gamma*Im d), Im = 0 + (Re gamma*Im d + Im gamma*Re d)).
+// added by zaxpy (Re = s + (Re gamma*Re d - Im gamma*Im d), Im = 0 + (Re gamma*Im d +
+// Im gamma*Re d), the reference BLAS's order; a BLAS that fuses a multiply into the add can
+// round a pivot within an ulp of zero otherwise).
 inline cplx sylvesterShiftedPivot(const cplx& gamma, const cplx& d, double s) {
     const double re = gamma.real() * d.real() - gamma.imag() * d.imag();
     const double im = gamma.real() * d.imag() + gamma.imag() * d.real();
