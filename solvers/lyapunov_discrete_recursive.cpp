@@ -159,10 +159,10 @@ struct Recursion {
 };
 
 // The kernel on the n-block at (A, B, U), B and U in place, A through a copy of its upper
-// triangle with zeros below (the kernel multiplies by whole trailing blocks of A, and A's
-// strictly lower part is not read); B is consumed, U's upper triangle is zeroed and written,
-// its strictly lower part is not touched. The kernel's first diagonal entry can be negative:
-// that row is negated, which leaves U^H*U as it is.
+// triangle with zeros below (the kernel multiplies by whole trailing blocks of A, while this
+// solver never reads A below the diagonal); B is consumed, U's upper triangle is zeroed and
+// written, its strictly lower part is not touched. The kernel's first diagonal entry can be
+// negative: that row is negated, which leaves U^H*U as it is.
 int kernelBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx* work) {
     const KernelBlockLayout at = kernelBlockLayout(n, true, lyapunovDiscreteWorkSize(n));
     cplx* a = work + at.a;
