@@ -5,6 +5,7 @@
 
 #include "lapack/lapack.hpp"
 #include "kernels/kernels.hpp"
+#include "kernels/kernels_internal.hpp"
 #include "support/complex_ops.hpp"
 
 namespace numroots {
@@ -15,18 +16,17 @@ namespace numroots {
 //                        = -u(i,i)*a(i,i+1:n)^H - B(:,i+1:n)^H*b(:,i)/u(i,i)
 //   B(:,i+1:n) := B(:,i+1:n) - b(:,i)*y^H/u(i,i)
 // work: w at 0 and W (k x k) at n.
-void lyapunovFactorContinuous(int n, int m, const cplx* A, cplx* B, cplx* U, cplx* work,
-                              int* info) {
+void kernels_internal::lyapunovFactorContinuous(int n, int m, const cplx* A, int lda, cplx* B,
+                                                int ldb, cplx* U, int ldu, cplx* work, int* info) {
     *info = 0;
     if (m <= 0) return;  // a negative m never reaches a BLAS routine
 
     const int one = 1;
     const cplx cone(1.0, 0.0);
-    const std::ptrdiff_t ldA = n, ldB = m, ldU = n;
     // 1-based entry addresses
-    auto a = [&](int i, int j) { return A + (i - 1) + (j - 1) * ldA; };
-    auto b = [&](int i, int j) { return B + (i - 1) + (j - 1) * ldB; };
-    auto u = [&](int i, int j) { return U + (i - 1) + (j - 1) * ldU; };
+    auto a = [&](int i, int j) { return A + (i - 1) + static_cast<std::ptrdiff_t>(j - 1) * lda; };
+    auto b = [&](int i, int j) { return B + (i - 1) + static_cast<std::ptrdiff_t>(j - 1) * ldb; };
+    auto u = [&](int i, int j) { return U + (i - 1) + static_cast<std::ptrdiff_t>(j - 1) * ldu; };
     cplx* w = work;
     cplx* W = work + n;
 
@@ -46,11 +46,11 @@ void lyapunovFactorContinuous(int n, int m, const cplx* A, cplx* B, cplx* U, cpl
         if (uii == 0.0) continue;
 
         // w := conj(a(i,i+1:n))^T
-        detail::conjCopy(k, a(i, i + 1), n, w, 1);
+        detail::conjCopy(k, a(i, i + 1), lda, w, 1);
         // w := alpha*B(:,i+1:n)^H*b(:,i) + beta*w,  alpha = -1/u(i,i), beta = -u(i,i)
         const cplx alpha(-1.0 / uii, 0.0);
         const cplx beta(-uii, 0.0);
-        zgemv_("C", &m, &k, &alpha, b(1, i + 1), &m, b(1, i), &one, &beta, w, &one, 1);
+        zgemv_("C", &m, &k, &alpha, b(1, i + 1), &ldb, b(1, i), &one, &beta, w, &one, 1);
         // W := A(i+1:n,i+1:n) + conj(a(i,i))*I
         const cplx shift = std::conj(aii);
         detail::scaledIdentity(k, &shift, W);
@@ -61,10 +61,15 @@ void lyapunovFactorContinuous(int n, int m, const cplx* A, cplx* B, cplx* U, cpl
         int status = 0;
         ztrtrs_("U", "C", "N", &k, &one, W, &k, w, &k, &status, 1, 1, 1);
         // u(i,i+1:n) := w^H
-        detail::conjCopy(k, w, 1, u(i, i + 1), n);
+        detail::conjCopy(k, w, 1, u(i, i + 1), ldu);
         // B(:,i+1:n) := B(:,i+1:n) + alpha*b(:,i)*w^H
-        zgerc_(&m, &k, &alpha, b(1, i), &one, w, &one, b(1, i + 1), &m);
+        zgerc_(&m, &k, &alpha, b(1, i), &one, w, &one, b(1, i + 1), &ldb);
     }
+}
+
+void lyapunovFactorContinuous(int n, int m, const cplx* A, cplx* B, cplx* U, cplx* work,
+                              int* info) {
+    kernels_internal::lyapunovFactorContinuous(n, m, A, n, B, m, U, n, work, info);
 }
 
 }  // namespace numroots

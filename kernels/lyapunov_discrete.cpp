@@ -8,6 +8,7 @@
 
 #include "lapack/lapack.hpp"
 #include "kernels/kernels.hpp"
+#include "kernels/kernels_internal.hpp"
 #include "support/complex_ops.hpp"
 
 namespace numroots {
@@ -26,17 +27,16 @@ void scaleRowToRealLead(int count, cplx* row, int ld) {
     *row = cplx(row->real(), 0.0);
 }
 
-// Brings the m x k block R (leading dimension m), nonzero only on and above its first
+// Brings the m x k block R (leading dimension ld), nonzero only on and above its first
 // subdiagonal, to upper triangular form with real nonnegative diagonal by min(k, m-1) plane
 // rotations of neighbouring rows from the left; R^H*R is unchanged. Entries below the first
 // subdiagonal and rows min(k, m-1)+2..m are neither read nor written. When k >= m, row m
 // takes part in the last rotation but is not scaled.
-void retriangularizeHessenberg(int m, int k, cplx* R) {
+void retriangularizeHessenberg(int m, int k, cplx* R, int ld) {
     if (m <= 0 || k <= 0) return;
     const int p = k < m ? k : m - 1;
-    const std::ptrdiff_t ld = m;
     for (int j = 1; j <= p; ++j) {
-        cplx* rjj = R + (j - 1) + (j - 1) * ld;
+        cplx* rjj = R + (j - 1) + static_cast<std::ptrdiff_t>(j - 1) * ld;
         cplx* rj1 = rjj + 1;  // R(j+1,j)
         double c = 0.0;
         cplx s, t;
@@ -44,8 +44,8 @@ void retriangularizeHessenberg(int m, int k, cplx* R) {
         zlartg_(rjj, rj1, &c, &s, &t);
         // [R(j,j:k); R(j+1,j:k)] := [c s; -conj(s) c] * [R(j,j:k); R(j+1,j:k)]
         const int len = k - j + 1;
-        zrot_(&len, rjj, &m, rj1, &m, &c, &s);
-        scaleRowToRealLead(len, rjj, m);
+        zrot_(&len, rjj, &ld, rj1, &ld, &c, &s);
+        scaleRowToRealLead(len, rjj, ld);
         *rj1 = cplx(0.0, 0.0);
     }
 }
@@ -60,7 +60,8 @@ void retriangularizeHessenberg(int m, int k, cplx* R) {
 //   B(1:m,i+1:n) re-triangularised by rotations.
 // work: the QR's scalars (0..n-1) and workspace (from n, 2n(n+1) entries), then at each
 // step w0 at 0, w1 at n, w2 at 2n and W (k x k) at 3n.
-void lyapunovFactorDiscrete(int n, int m, const cplx* A, cplx* B, cplx* U, cplx* work, int* info) {
+void kernels_internal::lyapunovFactorDiscrete(int n, int m, const cplx* A, int lda, cplx* B,
+                                              int ldb, cplx* U, int ldu, cplx* work, int* info) {
     *info = 0;
     if (m == 0) return;
     // An empty A has nothing to factor; the QR would get a workspace length of 0, below its
@@ -69,17 +70,16 @@ void lyapunovFactorDiscrete(int n, int m, const cplx* A, cplx* B, cplx* U, cplx*
 
     const int one = 1;
     const cplx cone(1.0, 0.0);
-    const std::ptrdiff_t ldA = n, ldB = m, ldU = n;
     // 1-based entry addresses
-    auto a = [&](int i, int j) { return A + (i - 1) + (j - 1) * ldA; };
-    auto b = [&](int i, int j) { return B + (i - 1) + (j - 1) * ldB; };
-    auto u = [&](int i, int j) { return U + (i - 1) + (j - 1) * ldU; };
+    auto a = [&](int i, int j) { return A + (i - 1) + static_cast<std::ptrdiff_t>(j - 1) * lda; };
+    auto b = [&](int i, int j) { return B + (i - 1) + static_cast<std::ptrdiff_t>(j - 1) * ldb; };
+    auto u = [&](int i, int j) { return U + (i - 1) + static_cast<std::ptrdiff_t>(j - 1) * ldu; };
 
     // B := R, B = Q*R (Q not formed); the length 2n(n+1) is capped at the largest int.
     const std::int64_t qrLength = 2 * static_cast<std::int64_t>(n) * (n + 1);
     const int lwork = qrLength > INT_MAX ? INT_MAX : static_cast<int>(qrLength);
     int status = 0;
-    zgeqrf_(&m, &n, B, &m, work, work + n, &lwork, &status);
+    zgeqrf_(&m, &n, B, &ldb, work, work + n, &lwork, &status);
 
     cplx* w0 = work;
     cplx* w1 = work + n;
@@ -102,8 +102,8 @@ void lyapunovFactorDiscrete(int n, int m, const cplx* A, cplx* B, cplx* U, cplx*
 
         if (uii != 0.0) {
             // w0 := conj(a(i,i+1:n))^T,  w1 := conj(b(1,i+1:n))^T,  w2 := rho*w1
-            detail::conjCopy(k, a(i, i + 1), n, w0, 1);
-            detail::conjCopy(k, b(1, i + 1), m, w1, 1);
+            detail::conjCopy(k, a(i, i + 1), lda, w0, 1);
+            detail::conjCopy(k, b(1, i + 1), ldb, w1, 1);
             zcopy_(&k, w1, &one, w2, &one);
             const cplx rho(r / uii, 0.0);
             zscal_(&k, &rho, w2, &one);
@@ -119,23 +119,27 @@ void lyapunovFactorDiscrete(int n, int m, const cplx* A, cplx* B, cplx* U, cplx*
             // w2 := W^{-H}*w2 = y (upper triangle of W)
             ztrtrs_("U", "C", "N", &k, &one, W, &k, w2, &k, &status, 1, 1, 1);
             // u(i,i+1:n) := y^H
-            detail::conjCopy(k, w2, 1, u(i, i + 1), n);
+            detail::conjCopy(k, w2, 1, u(i, i + 1), ldu);
             // w1 := conj(a(i,i))*w1 - r*w0 - rho*A22^H*y
             const cplx caii = std::conj(aii);
             zscal_(&k, &caii, w1, &one);
             const cplx mr(-r, 0.0);
             zaxpy_(&k, &mr, w0, &one, w1, &one);
             const cplx mrho((-r) / uii, 0.0);
-            zgemv_("C", &k, &k, &mrho, a(i + 1, i + 1), &n, w2, &one, &cone, w1, &one, 1);
+            zgemv_("C", &k, &k, &mrho, a(i + 1, i + 1), &lda, w2, &one, &cone, w1, &one, 1);
             // b(1,i+1:n) := w1^H
-            detail::conjCopy(k, w1, 1, b(1, i + 1), m);
+            detail::conjCopy(k, w1, 1, b(1, i + 1), ldb);
         }
         // A single row gets no rotation: make its leading entry real here, as the rotated
         // rows' are, since the next step reads only its real part. This holds after an update
         // and on the skip path alike (there the row itself is the next factor's first row).
-        if (m == 1) scaleRowToRealLead(k, b(1, i + 1), m);
-        retriangularizeHessenberg(m, k, b(1, i + 1));
+        if (m == 1) scaleRowToRealLead(k, b(1, i + 1), ldb);
+        retriangularizeHessenberg(m, k, b(1, i + 1), ldb);
     }
+}
+
+void lyapunovFactorDiscrete(int n, int m, const cplx* A, cplx* B, cplx* U, cplx* work, int* info) {
+    kernels_internal::lyapunovFactorDiscrete(n, m, A, n, B, m, U, n, work, info);
 }
 
 }  // namespace numroots

@@ -119,22 +119,16 @@ int stabilityStatus(Region region, int n, const cplx* T, std::ptrdiff_t ldt, boo
 // ||T||_F of the upper triangle (diagonal included) of T, without overflow.
 double upperFrobeniusNorm(int n, const cplx* T, std::ptrdiff_t ldt);
 
-// The status that solveTriangularSylvester would report for these A, B and s: the first
-// exactly zero pivot in the kernel's order of steps, tested in the kernel's arithmetic, or 0.
-int kernelPivotStatus(int m, int n, int s, const cplx* A, int lda, const cplx* B, int ldb);
-
-// The recursive Lyapunov solvers' kernel block of order n: copies of A, B (m x n) and U, then
+// The recursive Lyapunov solvers' kernel block of order n, on the blocks of A, B and U in place:
+// a copy of A's upper triangle with zeros below (for a kernel that needs them, withA), then
 // the kernel's own workspace (kernelSize entries), offsets in complex entries.
 struct KernelBlockLayout {
-    std::ptrdiff_t a, b, u, kernel, total;
+    std::ptrdiff_t a, kernel, total;
 };
-inline KernelBlockLayout kernelBlockLayout(int n, int m, std::size_t kernelSize) {
-    const std::ptrdiff_t nn = static_cast<std::ptrdiff_t>(n) * n;
+inline KernelBlockLayout kernelBlockLayout(int n, bool withA, std::size_t kernelSize) {
     KernelBlockLayout at;
     at.a = 0;
-    at.b = at.a + nn;
-    at.u = at.b + static_cast<std::ptrdiff_t>(m) * n;
-    at.kernel = at.u + nn;
+    at.kernel = at.a + (withA ? static_cast<std::ptrdiff_t>(n) * n : 0);
     at.total = at.kernel + static_cast<std::ptrdiff_t>(kernelSize);
     return at;
 }

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernels/kernels_internal.hpp"
 #include "lapack/lapack.hpp"
 #include "solvers/internal.hpp"
 #include "solvers/solvers.hpp"
@@ -129,8 +130,9 @@ ReductionLayout reductionLayout(int n, int m, bool wantG) {
     return at;
 }
 
-std::uint64_t kernelBlockSize(int n, int m) {
-    return static_cast<std::uint64_t>(kernelBlockLayout(n, m, lyapunovDiscreteWorkSize(n)).total);
+std::uint64_t kernelBlockSize(int n) {
+    return static_cast<std::uint64_t>(
+        kernelBlockLayout(n, true, lyapunovDiscreteWorkSize(n)).total);
 }
 std::uint64_t leafSize(int n, int m) { return static_cast<std::uint64_t>(leafLayout(n, m).total); }
 std::uint64_t ownSize(int n1, int n2, int m, bool wantG) {
@@ -141,7 +143,7 @@ std::uint64_t reductionSize(int n, int m, bool wantG) {
 }
 
 std::uint64_t blockSize(int n, int m, int crossover, bool wantG) {
-    if (n <= crossover && !wantG) return kernelBlockSize(n, m);
+    if (n <= crossover && !wantG) return kernelBlockSize(n);
     if (m > n) return reductionSize(n, m, wantG) + blockSize(n, n, crossover, wantG);
     if (n <= crossover) return leafSize(n, m);
     const int n1 = splitPoint(n), n2 = n - n1;
@@ -156,27 +158,23 @@ struct Recursion {
     bool triangular;  // B is m x m upper triangular (m = the block's order)
 };
 
-// The kernel on the n-block at (A, B, U), through contiguous copies (A's with zeros below the
-// diagonal, as the kernel needs); U's upper triangle is written, its strictly lower part is
-// not touched. The kernel's first diagonal entry can be negative: that row is negated, which
-// leaves U^H*U as it is.
-int kernelBlock(const Recursion& r, int n, const cplx* A, const cplx* B, cplx* U, cplx* work) {
-    const Index nn = static_cast<Index>(n) * n;
-    const KernelBlockLayout at = kernelBlockLayout(n, r.m, lyapunovDiscreteWorkSize(n));
+// The kernel on the n-block at (A, B, U), B and U in place, A through a copy of its upper
+// triangle with zeros below (the kernel multiplies by whole trailing blocks of A, while this
+// solver never reads A below the diagonal); B is consumed, U's upper triangle is zeroed and
+// written, its strictly lower part is not touched. The kernel's first diagonal entry can be
+// negative: that row is negated, which leaves U^H*U as it is.
+int kernelBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx* work) {
+    const KernelBlockLayout at = kernelBlockLayout(n, true, lyapunovDiscreteWorkSize(n));
     cplx* a = work + at.a;
-    cplx* b = work + at.b;
-    cplx* u = work + at.u;
-    cplx* kernelWork = work + at.kernel;
     for (Index j = 0; j < n; ++j)
         for (Index i = 0; i < n; ++i) a[i + j * n] = i <= j ? A[i + j * r.lda] : kZero;
-    copyBlock(r.m, n, B, r.ldb, b, r.m);
-    std::fill(u, u + nn, kZero);
+    for (Index j = 0; j < n; ++j) std::fill(U + j * r.ldu, U + j * r.ldu + j + 1, kZero);
     int info = 0;
-    lyapunovFactorDiscrete(n, r.m, a, b, u, kernelWork, &info);
+    kernels_internal::lyapunovFactorDiscrete(n, r.m, a, n, B, static_cast<int>(r.ldb), U,
+                                             static_cast<int>(r.ldu), work + at.kernel, &info);
     if (info != 0) return info;
-    if (u[0].real() < 0.0)
-        for (Index j = 0; j < n; ++j) u[j * n] = -u[j * n];
-    for (Index j = 0; j < n; ++j) std::copy(u + j * n, u + j * n + j + 1, U + j * r.ldu);
+    if (U[0].real() < 0.0)
+        for (Index j = 0; j < n; ++j) U[j * r.ldu] = -U[j * r.ldu];
     return 0;
 }
 

@@ -11,8 +11,9 @@
 #include <exception>
 #include <vector>
 
-#include "solvers/internal.hpp"
+#include "kernels/kernels_internal.hpp"
 #include "lapack/lapack.hpp"
+#include "solvers/internal.hpp"
 #include "solvers/solvers.hpp"
 
 namespace numroots {
@@ -43,8 +44,8 @@ SplitLayout splitLayout(int n1, int n2, int m) {
 }
 
 std::uint64_t blockSize(int n, int m, int crossover) {
-    const std::uint64_t whole =
-        static_cast<std::uint64_t>(kernelBlockLayout(n, m, lyapunovContinuousWorkSize(n)).total);
+    const std::uint64_t whole = static_cast<std::uint64_t>(
+        kernelBlockLayout(n, false, lyapunovContinuousWorkSize(n)).total);
     if (n <= crossover) return whole;
     const int n1 = splitPoint(n), n2 = n - n1;
     const std::uint64_t own = static_cast<std::uint64_t>(splitLayout(n1, n2, m).deeper);
@@ -57,24 +58,17 @@ struct Recursion {
     Index lda, ldb, ldu;
 };
 
-// The kernel on the n-block at (A, B, U), through contiguous copies; U's upper triangle is
-// written (zeros where the kernel leaves zeros), its strictly lower part is not touched.
+// The kernel on the n-block at (A, B, U) in place: U's upper triangle is zeroed and written
+// (zeros where the kernel leaves zeros), its strictly lower part is not touched; B's columns
+// 2..n take the corrected columns, which the caller divides.
 int kernelBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx* work) {
-    const Index nn = static_cast<Index>(n) * n;
-    const KernelBlockLayout at = kernelBlockLayout(n, r.m, lyapunovContinuousWorkSize(n));
-    cplx* a = work + at.a;
-    cplx* b = work + at.b;
-    cplx* u = work + at.u;
-    cplx* kernelWork = work + at.kernel;
-    copyBlock(n, n, A, r.lda, a, n);
-    copyBlock(r.m, n, B, r.ldb, b, r.m);
-    std::fill(u, u + nn, kZero);
+    const KernelBlockLayout at = kernelBlockLayout(n, false, lyapunovContinuousWorkSize(n));
+    for (Index j = 0; j < n; ++j) std::fill(U + j * r.ldu, U + j * r.ldu + j + 1, kZero);
     int info = 0;
-    lyapunovFactorContinuous(n, r.m, a, b, u, kernelWork, &info);
-    if (info != 0) return info;
-    for (Index j = 0; j < n; ++j) std::copy(u + j * n, u + j * n + j + 1, U + j * r.ldu);
-    copyBlock(r.m, n, b, r.m, B, r.ldb);  // the corrected columns, which the caller divides
-    return 0;
+    kernels_internal::lyapunovFactorContinuous(n, r.m, A, static_cast<int>(r.lda), B,
+                                               static_cast<int>(r.ldb), U, static_cast<int>(r.ldu),
+                                               work + at.kernel, &info);
+    return info;
 }
 
 int factorBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx* work) {

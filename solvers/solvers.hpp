@@ -96,15 +96,18 @@ enum SolverStatus : int {
 //
 // The equation, shapes and status values of solveTriangularSylvester (kernels/kernels.hpp),
 // with leading dimensions. The larger dimension is halved (at a multiple of 8) until both
-// are at most kSylvesterCrossover; such blocks are solved by the kernel, and the other half
-// is updated with one ZTRMM and one ZGEMM.
+// are at most kSylvesterCrossover; such blocks are solved by the kernel, in place in A, B and
+// C, and the other half is updated with one ZTRMM and one ZGEMM.
 //
 //   m, n  in      rows and columns of X and C (orders of A and B), >= 0.
 //   s     in      the shift.
 //   A     in      m x m, leading dimension lda >= max(1,m); upper triangle read.
 //   B     in      n x n, leading dimension ldb >= max(1,n); upper triangle read.
 //   C     in/out  m x n, leading dimension ldc >= max(1,m): right-hand side, then X.
-//   work  scratch sylvesterRecursiveWorkSize(m, n) entries (lwork of them available).
+//   work  scratch sylvesterRecursiveWorkSize(m, n) entries (lwork of them available): the
+//                 update's largest trailing half times the other dimension (about m*n/2),
+//                 and the kernel's workspace for one block, c^2 + c with
+//                 c = min(kSylvesterCrossover, max(m,n)).
 //   info  out     always written (info null: nothing is done):
 //                   0   solved (also when m = 0 or n = 0).
 //                   v   the status the kernel reports for the same A, B, s: the first zero
@@ -138,16 +141,18 @@ void solveTriangularSylvesterRecursive(int m, int n, int s, const cplx* A, int l
 // Sylvester equation M^H*U_TR + U_TR*A_BR = -U_TL*A_TR - C^H*B_R, where M = U_TL*A_TL*U_TL^-1
 // = diag(A_TL) - (strictly upper part of C^H*C); the trailing right-hand factor B_R - C*U_TR;
 // and the trailing block's factor. Blocks of order at most kLyapunovCrossover go to the
-// kernel. Where U_TL has a zero diagonal entry (a zero
+// kernel, in place in A, B and U. Where U_TL has a zero diagonal entry (a zero
 // corrected column of B, which the kernel skips) that block is solved by the kernel whole.
 //
 //   n, m  in      order of A and U, rows of B.
-//   A     in      n x n upper triangular, lda >= max(1,n); entries below the diagonal are not
-//                 read. Every Re a(i,i) must be < 0.
+//   A     in      n x n upper triangular, lda >= max(1,n); entries below the diagonal enter no
+//                 result (the kernel copies them into scratch unused; NaN is harmless). Every
+//                 Re a(i,i) must be < 0.
 //   B     in/out  m x n, ldb >= max(1,m); scratch on return.
 //   U     out     n x n, ldu >= max(1,n): its upper triangle is written in full on status 0
 //                 (no need to zero it first); the strictly lower part is not touched.
-//   work  scratch lyapunovContinuousRecursiveWorkSize(n, m) entries (about 3n^2 + m*n).
+//   work  scratch lyapunovContinuousRecursiveWorkSize(n, m) entries (at most about n^2 +
+//                 m*n).
 //   info  out     always written: 0 solved (also for m = 0 or n = 0, where nothing else is
 //                 touched); 1 a diagonal entry of A on the imaginary axis to working
 //                 precision (|Re a(i,i)| <= 16*u*||A||_F), 2 one with Re a(i,i) > 16*u*||A||_F,
@@ -174,7 +179,8 @@ void lyapunovFactorContinuousRecursive(int n, int m, const cplx* A, int lda, cpl
 // blocks that must return it are split the same way, down to a row-at-a-time form of the same
 // step for orders of at most kLyapunovDiscreteCrossover. The blocks of that order whose G is
 // not needed (the last one, or a whole A of order <= kLyapunovDiscreteCrossover, which gives
-// the kernel's result) go to the kernel.
+// the kernel's result) go to the kernel, in place in B and U, with a copy of A's triangle (the
+// kernel needs zeros below the diagonal).
 //
 //   n, m  in      order of A and U, rows of B. For n > kLyapunovDiscreteCrossover a B with
 //                 m >= n is first reduced to the n x n triangle of its QR factorisation (so

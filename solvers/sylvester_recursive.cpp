@@ -7,8 +7,9 @@
 #include <exception>
 #include <vector>
 
-#include "solvers/internal.hpp"
+#include "kernels/kernels_internal.hpp"
 #include "lapack/lapack.hpp"
+#include "solvers/internal.hpp"
 #include "solvers/solvers.hpp"
 
 namespace numroots {
@@ -20,27 +21,12 @@ const cplx kMinusOne(-1.0, 0.0);
 
 using Index = std::ptrdiff_t;
 
-// The kernel's corner pivot alpha*conj(beta) + s, each part rounded as the kernel rounds it.
-bool cornerPivotIsZero(const cplx& alpha, const cplx& beta, double s) {
-    const double re = (alpha.real() * beta.real() + s) + alpha.imag() * beta.imag();
-    const double im = alpha.imag() * beta.real() - alpha.real() * beta.imag();
-    return re == 0.0 && im == 0.0;
-}
-
-// A diagonal entry s + gamma*d of a shifted triangle s*I + gamma*M, as the kernel builds it
-// (s*I, then gamma*M added column by column).
-bool shiftedPivotIsZero(const cplx& gamma, const cplx& d, double s) {
-    const double re = gamma.real() * d.real() - gamma.imag() * d.imag();
-    const double im = gamma.real() * d.imag() + gamma.imag() * d.real();
-    return s + re == 0.0 && 0.0 + im == 0.0;
-}
-
 // The workspace of one call, sized and carved by this one function: the update's scratch Y
 // (the larger half times the other dimension, at most m*n; none when the kernel takes the
-// whole problem), then the kernel's copies of A, B and C (c^2 each, c the block size) and its
-// own workspace.
+// whole problem), then the kernel's own workspace for blocks of at most c x c (c the block
+// size); the kernel works on the blocks of A, B and C in place.
 struct SylvesterRecursiveLayout {
-    std::uint64_t y = 0, base = 0, total = 0;
+    std::uint64_t y = 0, kernel = 0, total = 0;
     int c = 0;
 };
 
@@ -62,10 +48,9 @@ SylvesterRecursiveLayout sylvesterRecursiveLayout(int m, int n, int crossover) {
     SylvesterRecursiveLayout at;
     if (m < 1 || n < 1 || crossover < 1) return at;
     at.c = std::min(crossover, std::max(m, n));
-    const std::uint64_t c = static_cast<std::uint64_t>(at.c);
     at.y = 0;
-    at.base = updateSize(m, n, crossover);
-    at.total = at.base + 3 * c * c + sylvesterWorkSize(at.c, at.c);
+    at.kernel = updateSize(m, n, crossover);
+    at.total = at.kernel + sylvesterWorkSize(at.c, at.c);
     return at;
 }
 
@@ -73,26 +58,19 @@ struct Recursion {
     int s;
     int crossover;
     Index lda, ldb, ldc;
-    cplx* y;     // scratch for the update, up to m*n entries
-    cplx* base;  // the kernel's blocks: A, B, C (crossover^2 each), then its own workspace
+    cplx* y;       // scratch for the update, up to m*n entries
+    cplx* kernel;  // the kernel's workspace
 };
 
 // Solves the m x n problem at (A, B, C); returns the kernel's status of a failed base block.
 int solveBlock(const Recursion& r, int m, int n, const cplx* A, const cplx* B, cplx* C) {
     if (m <= r.crossover && n <= r.crossover) {
-        const Index c = r.crossover;
-        cplx* a = r.base;
-        cplx* b = a + c * c;
-        cplx* x = b + c * c;
-        cplx* kernelWork = x + c * c;
-        copyBlock(m, m, A, r.lda, a, m);
-        copyBlock(n, n, B, r.ldb, b, n);
-        copyBlock(m, n, C, r.ldc, x, m);
+        // the kernel on the blocks in place
         int info = 0;
-        solveTriangularSylvester(m, n, r.s, a, b, x, kernelWork, &info);
-        if (info != 0) return info;
-        copyBlock(m, n, x, m, C, r.ldc);
-        return 0;
+        kernels_internal::solveTriangularSylvester(m, n, r.s, A, static_cast<int>(r.lda), B,
+                                                   static_cast<int>(r.ldb), C,
+                                                   static_cast<int>(r.ldc), r.kernel, &info);
+        return info;
     }
     if (m >= n) {
         const int m1 = splitPoint(m), m2 = m - m1;
@@ -132,33 +110,6 @@ int solveBlock(const Recursion& r, int m, int n, const cplx* A, const cplx* B, c
 
 }  // namespace
 
-int kernelPivotStatus(int m, int n, int s, const cplx* A, int lda, const cplx* B, int ldb) {
-    const double sd = static_cast<double>(s);
-    auto a = [&](int i) { return A[(i - 1) + static_cast<Index>(i - 1) * lda]; };
-    auto b = [&](int j) { return B[(j - 1) + static_cast<Index>(j - 1) * ldb]; };
-    const int lo = std::min(m, n);
-    // Corner steps: the corner (p,q), then the column system above it (pairs (i,q), i < p),
-    // then the row system left of it (pairs (p,j), j < q).
-    for (int t = 1; t <= lo - 1; ++t) {
-        const int p = m - t + 1, q = n - t + 1;
-        const cplx alpha = a(p), beta = b(q);
-        if (cornerPivotIsZero(alpha, beta, sd)) return 1;
-        for (int i = 1; i < p; ++i)
-            if (shiftedPivotIsZero(std::conj(beta), a(i), sd)) return i;
-        for (int j = 1; j < q; ++j)
-            if (shiftedPivotIsZero(std::conj(alpha), b(j), sd)) return j;
-    }
-    // The final column (m >= n) or row (m < n).
-    if (m >= n) {
-        for (int i = 1; i <= m - n + 1; ++i)
-            if (shiftedPivotIsZero(std::conj(b(1)), a(i), sd)) return i;
-    } else {
-        for (int j = 1; j <= n - m + 1; ++j)
-            if (shiftedPivotIsZero(std::conj(a(1)), b(j), sd)) return j;
-    }
-    return 0;
-}
-
 std::size_t sylvesterRecursiveWorkSize(int m, int n, int crossover) {
     return saturatedSize(sylvesterRecursiveLayout(m, n, crossover).total);
 }
@@ -172,10 +123,11 @@ void solveTriangularSylvesterRecursive(int m, int n, int s, const cplx* A, int l
                                                     sylvesterRecursiveWorkSize(m, n, crossover));
     if (*info != 0) return;
     if (m == 0 || n == 0) return;
-    if ((*info = kernelPivotStatus(m, n, s, A, lda, B, ldb)) != 0) return;
+    // the kernel's pivots in its order of steps, before anything is written
+    if ((*info = kernels_internal::sylvesterPivotStatus(m, n, s, A, lda, B, ldb)) != 0) return;
 
     const SylvesterRecursiveLayout at = sylvesterRecursiveLayout(m, n, crossover);
-    Recursion r{s, at.c, lda, ldb, ldc, work + at.y, work + at.base};
+    Recursion r{s, at.c, lda, ldb, ldc, work + at.y, work + at.kernel};
     if (solveBlock(r, m, n, A, B, C) != 0) *info = std::max(m, n) + 1;
 }
 
