@@ -38,6 +38,15 @@ std::size_t schurWorkSize(int n);
 bool complexSchur(int n, const cplx* A, int lda, cplx* T, cplx* Z, cplx* w, cplx* work);
 bool complexSchur(int n, const double* A, int lda, cplx* T, cplx* Z, cplx* w, cplx* work);
 
+// The real Schur form itself: S (n x n, ld n) := Q^T*A*Q, upper quasi-triangular (1 x 1 and
+// 2 x 2 diagonal blocks, the latter for complex pairs; zeros below the subdiagonal), Q (ld n)
+// := the real Schur vectors, A = Q*S*Q^T (dgees); wr and wi (n each) the eigenvalues' parts.
+// work holds realSchurFormWorkDoubles(n) doubles. Returns false when the QR algorithm did not
+// converge.
+std::size_t realSchurFormWorkDoubles(int n);
+bool realSchurForm(int n, const double* A, int lda, double* S, double* Q, double* wr, double* wi,
+                   double* work);
+
 // The real Schur form of a real A made complex triangular without forming complex Schur
 // vectors: dgees gives A = Q*S*Q^T (Q real, n x n, ld n, written to Q), then each 2 x 2 block
 // of S at rows and columns k-1, k is made triangular by a plane rotation G_k (scalars cs[k],

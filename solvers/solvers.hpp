@@ -15,7 +15,8 @@
 //   lyapunovFactorDiscreteGeneral       U with X = U^H*U, A^H*X*A - X + B^H*B = 0
 //   solveSylvesterGeneral               A*X*B^H + s*X = C, A and B general
 //   solveStandardSylvesterTriangular    op(A)*X + isgn*X*op(B) = scale*C, A and B upper
-//                                       triangular (LAPACK's xTRSYL): recursive blocked
+//                                       triangular (LAPACK's xTRSYL; real data: quasi-
+//                                       triangular, real arithmetic): recursive blocked
 //   solveStandardSylvesterGeneral       the same for general A and B
 //   lyapunovSolutionContinuousGeneral   X of A^H*X + X*A + Q = 0 or A*X + X*A^H + Q = 0
 //   lyapunovSolutionDiscreteGeneral     X of A^H*X*A - X + Q = 0 or A*X*A^H - X + Q = 0
@@ -341,6 +342,20 @@ void solveStandardSylvesterTriangular(char transA, char transB, int isgn, int m,
                                       const cplx* A, int lda, const cplx* B, int ldb, cplx* C,
                                       int ldc, double* scale, cplx* work, std::size_t lwork,
                                       int* info);
+// Real data in real arithmetic (LAPACK's dtrsyl equation): A and B upper QUASI-triangular, as
+// a real Schur form gives them (dgees): 1 x 1 diagonal blocks and 2 x 2 ones, each 2 x 2 block
+// marked by its nonzero subdiagonal entry; no two consecutive subdiagonal entries may be
+// nonzero (else -6, resp. -8), and entries below the subdiagonal are not read. op(M) = M^T
+// for 'C'. The recursion halves as above but never inside a 2 x 2 block (DGEMM updates); the
+// blocks of at most kSylvesterCrossover are solved by block substitution, each 1 x 1, 2 x 1,
+// 1 x 2 or 2 x 2 diagonal system by Gaussian elimination with complete pivoting. The pivots
+// tested for status 1 are lambda_i(A) + isgn*lambda_j(B), the eigenvalues of the blocks. work:
+// standardSylvesterTriangularWorkSize(m, n) doubles. Scale, statuses and argument positions as
+// for the complex form.
+void solveStandardSylvesterTriangular(char transA, char transB, int isgn, int m, int n,
+                                      const double* A, int lda, const double* B, int ldb, double* C,
+                                      int ldc, double* scale, double* work, std::size_t lwork,
+                                      int* info);
 
 // ---------------------------------------------------------------------------------------
 // solveStandardSylvesterGeneral: op(A)*X + isgn*X*op(B) = scale*C, A and B general.
@@ -352,7 +367,8 @@ void solveStandardSylvesterTriangular(char transA, char transB, int isgn, int m,
 // kSchurNotConverged, kNotFinite, kSingularOperator (a pivot of the Schur forms zero to
 // working precision, or a solution that overflows), kOutOfMemory (allocating forms); C is
 // unchanged on a positive status. The real overloads take real A, B, C ('C' is then the
-// transpose); X is real.
+// transpose) and stay in real arithmetic: the real Schur forms (dgees, Q and Z real), real
+// products, and the real quasi-triangular solver (the complex workspace is used as doubles).
 std::size_t standardSylvesterGeneralWorkSize(int m, int n);
 void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
                                    int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
