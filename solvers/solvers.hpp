@@ -347,7 +347,7 @@ void solveStandardSylvesterTriangular(char transA, char transB, int isgn, int m,
 // marked by its nonzero subdiagonal entry; no two consecutive subdiagonal entries may be
 // nonzero (else -6, resp. -8), and entries below the subdiagonal are not read. op(M) = M^T
 // for 'C'. The recursion halves as above but never inside a 2 x 2 block (DGEMM updates); the
-// blocks of at most kSylvesterCrossover are solved by block substitution, each 1 x 1, 2 x 1,
+// blocks of order at most 16 on both sides are solved by block substitution, each 1 x 1, 2 x 1,
 // 1 x 2 or 2 x 2 diagonal system by Gaussian elimination with complete pivoting. The pivots
 // tested for status 1 are lambda_i(A) + isgn*lambda_j(B), the eigenvalues of the blocks. work:
 // standardSylvesterTriangularWorkSize(m, n) doubles. Scale, statuses and argument positions as
