@@ -396,10 +396,15 @@ void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, in
 // when it is exactly Hermitian, X is made exactly Hermitian (real diagonal). A need not be
 // stable: the equation needs only that no lambda_i + conj(lambda_j) (continuous) or
 // lambda_i*conj(lambda_j) - 1 (discrete) is zero to working precision (below 16*u*2*||A||_F,
-// resp. 16*u*(||A||_F^2 + 1)), else kSingularOperator. A = Z*T*Z^H, the triangular equation
-// for Z^H*X*Z by solveStandardSylvesterTriangular (continuous; scale as there, X then solves
-// the equation with scale*Q) or solveTriangularSylvesterRecursive (discrete; scale is 1), and
-// X = Z*Y*Z^H. No balancing here.
+// resp. 16*u*(||A_b||_F^2 + 1)), else kSingularOperator. op(A) is balanced first exactly as
+// in the Lyapunov factor front ends, A_b = D^-1*op(A)*D with D = diag(2^k) (only when that at
+// least halves its off-diagonal sum; data needing none runs as it stands, bit for bit); then
+// Y = D*X*D solves the same equation in A_b with D*Q*D, and X = D^-1*Y*D^-1 exactly, so
+// graded data (units 10^+-100) give X in those units to working accuracy. A_b = Z*T*Z^H, the
+// triangular equation for Z^H*Y*Z by solveStandardSylvesterTriangular (continuous; scale as
+// there, X then solves the equation with scale*Q) or solveTriangularSylvesterRecursive
+// (discrete; scale is 1), and Y = Z*(that)*Z^H. Real data in continuous time stay in real
+// arithmetic: the real Schur form and the real quasi-triangular solver.
 //   info  0, -k (trans 1, n 2, A 3, lda 4, Q 5, ldq 6, scale 7, work 8, lwork 9),
 //         kSchurNotConverged, kNotFinite, kSingularOperator, kOutOfMemory; Q is unchanged on
 //         a positive status.

@@ -652,11 +652,15 @@ void standardGeneralAllocating(char transA, char transB, int isgn, int m, int n,
 
 enum class Time { continuous, discrete };
 
+// Where each piece of the workspace starts (complex entries): the balancing exponents k (n
+// ints in the first n entries), T and Z (A_b = Z*T*Z^H), w, X and Y; the balanced A lies in
+// Y until the Schur reduction has read it.
 struct SolutionLayout {
-    std::size_t t, z, w, x, y, solver, total;
+    std::size_t k, t, z, w, x, y, solver, total;
     SolutionLayout(int n) {
         const std::size_t nn = static_cast<std::size_t>(n) * n;
-        t = 0;
+        k = 0;
+        t = k + n;
         z = t + nn;
         w = z + nn;
         x = w + n;
@@ -667,9 +671,39 @@ struct SolutionLayout {
     }
 };
 
+// The real continuous path after k, in doubles from the first entry after k: S and U
+// (A_b = U*S*U^T), X, Y, the balanced A, wr and wi, and the real solver's or dgees's work.
+struct RealSolutionLayout {
+    std::size_t s, u, x, y, ab, wr, wi, solver, total;
+    RealSolutionLayout(int n) {
+        const std::size_t nn = static_cast<std::size_t>(n) * n;
+        s = 0;
+        u = s + nn;
+        x = u + nn;
+        y = x + nn;
+        ab = y + nn;
+        wr = ab + nn;
+        wi = wr + n;
+        solver = wi + n;
+        total = solver + std::max(2 * nn, realSchurFormWorkDoubles(n));
+    }
+};
+
 std::size_t solutionWork(int n) {
     if (n < 1 || !ordersFit(n, n)) return 0;
-    return SolutionLayout(n).total;
+    return std::max(SolutionLayout(n).total,
+                    static_cast<std::size_t>(n) + (RealSolutionLayout(n).total + 1) / 2);
+}
+
+// dst (ld ldd) := src (n x n, ld n): complex to the caller's type, or real to real.
+void fromComplexOrReal(int n, const cplx* src, double* dst, int ldd) {
+    fromComplex(n, n, src, dst, ldd);
+}
+void fromComplexOrReal(int n, const cplx* src, cplx* dst, int ldd) {
+    fromComplex(n, n, src, dst, ldd);
+}
+void fromComplexOrReal(int n, const double* src, double* dst, int ldd) {
+    for (Index j = 0; j < n; ++j) std::copy(src + j * n, src + j * n + n, dst + j * ldd);
 }
 
 // True when the continuous (lambda_i + conj(lambda_j)) or discrete (lambda_i*conj(lambda_j) -
@@ -684,6 +718,113 @@ bool nearlySingularLyapunov(Time time, int n, const cplx* T) {
             const cplx d = time == Time::continuous ? a + b : a * b - 1.0;
             if (!(std::abs(d) > level)) return true;
         }
+    return false;
+}
+
+double scaledBy(double x, int e) { return std::ldexp(x, e); }
+cplx scaledBy(const cplx& x, int e) {
+    return cplx(std::ldexp(x.real(), e), std::ldexp(x.imag(), e));
+}
+double adjointOf(double x) { return x; }
+cplx adjointOf(const cplx& x) { return std::conj(x); }
+
+// Balancing for the solution X. With op(A) = A ('N') or A^H ('C') balanced as D^-1*op(A)*D,
+// D = diag(2^k), Y = D*X*D solves the same equation in A_b = D^-1*A*D ('N') or D*A*D^-1
+// ('C') with D*Q*D for Q: every case is a congruence of X by D. Returns true and writes
+// A_b (ld n) to Ab when balancing is worth it (balancingExponents); else k = 0 and Ab is not
+// touched. Ab serves as scratch for op(A) first.
+template <class T>
+bool balanceForSolution(bool adjoint, int n, const T* A, int lda, T* Ab, int* k) {
+    const T* opA = A;
+    Index ldOpA = lda;
+    if (adjoint) {
+        for (Index j = 0; j < n; ++j)
+            for (Index i = 0; i < n; ++i) Ab[i + j * n] = adjointOf(A[j + i * lda]);
+        opA = Ab;
+        ldOpA = n;
+    }
+    if (!balancingExponents(n, opA, ldOpA, k)) return false;
+    (void)ldOpA;
+    for (Index j = 0; j < n; ++j)
+        for (Index i = 0; i < n; ++i)
+            Ab[i + j * n] = scaledBy(A[i + j * lda], adjoint ? k[i] - k[j] : k[j] - k[i]);
+    return true;
+}
+
+// X (n x n, ld n) := -(the caller's Q, D*Q*D when balanced) as T.
+template <class T, class S>
+void negatedRightHandSide(int n, const S* Q, int ldq, const int* k, bool balanced, T* X) {
+    for (Index j = 0; j < n; ++j)
+        for (Index i = 0; i < n; ++i) {
+            const S q = Q[i + j * ldq];
+            X[i + j * n] = -T(balanced ? scaledBy(q, k[i] + k[j]) : q);
+        }
+}
+
+// Q (ld ldq) := X (ld n), D^-1*X*D^-1 when balanced; made exactly Hermitian when Q was.
+template <class T, class S>
+void writeSolution(int n, T* X, const int* k, bool balanced, S* Q, int ldq) {
+    if (balanced)
+        for (Index j = 0; j < n; ++j)
+            for (Index i = 0; i < n; ++i) X[i + j * n] = scaledBy(X[i + j * n], -(k[i] + k[j]));
+    bool hermitian = true;
+    for (Index j = 0; j < n && hermitian; ++j)
+        for (Index i = 0; i <= j; ++i)
+            if (Q[i + j * ldq] != adjointOf(Q[j + i * ldq])) {
+                hermitian = false;
+                break;
+            }
+    if (hermitian)
+        for (Index j = 0; j < n; ++j)
+            for (Index i = 0; i <= j; ++i) {
+                const T v = 0.5 * (X[i + j * n] + adjointOf(X[j + i * n]));
+                X[i + j * n] = i == j ? T(std::real(v)) : v;
+                if (i != j) X[j + i * n] = adjointOf(v);
+            }
+    fromComplexOrReal(n, X, Q, ldq);
+}
+
+// The continuous equation for real A in real arithmetic: A_b = U*S*U^T (real Schur form),
+// 'N': S^T*Y + Y*S = -U^T*Q_b*U, 'C': S*Y + Y*S^T = -U^T*Q_b*U, X_b = U*Y*U^T. Returns the
+// status.
+int realContinuousSolution(bool adjoint, int n, const double* A, int lda, double* Q, int ldq,
+                           double* scale, int* k, cplx* rest) {
+    const RealSolutionLayout at(n);
+    double* w = reinterpret_cast<double*>(rest);
+    double* S = w + at.s;
+    double* U = w + at.u;
+    double* X = w + at.x;
+    double* Y = w + at.y;
+    double* Ab = w + at.ab;
+    double* solverWork = w + at.solver;
+    const bool balanced = balanceForSolution(adjoint, n, A, lda, Ab, k);
+    if (!realSchurForm(n, balanced ? Ab : A, balanced ? n : lda, S, U, w + at.wr, w + at.wi,
+                       solverWork))
+        return kSchurNotConverged;
+    negatedRightHandSide(n, Q, ldq, k, balanced, X);
+    la::gemm("T", "N", n, n, n, 1.0, U, n, X, n, 0.0, Y, n);
+    la::gemm("N", "N", n, n, n, 1.0, Y, n, U, n, 0.0, X, n);
+    double s = 1.0;
+    if (standardSylvesterTriangular(!adjoint, adjoint, 1, n, n, S, n, S, n, X, n, &s, solverWork) !=
+        0)
+        return kSingularOperator;
+    la::gemm("N", "N", n, n, n, 1.0, U, n, X, n, 0.0, Y, n);
+    la::gemm("N", "T", n, n, n, 1.0, Y, n, U, n, 0.0, X, n);
+    writeSolution(n, X, k, balanced, Q, ldq);
+    *scale = s;
+    return kSolved;
+}
+
+// Real data in continuous time take the real path (true, info written); everything else the
+// complex Schur form (false).
+bool solvedInRealArithmetic(Time time, bool adjoint, int n, const double* A, int lda, double* Q,
+                            int ldq, double* scale, int* k, cplx* rest, int* info) {
+    if (time != Time::continuous) return false;
+    *info = realContinuousSolution(adjoint, n, A, lda, Q, ldq, scale, k, rest);
+    return true;
+}
+bool solvedInRealArithmetic(Time, bool, int, const cplx*, int, cplx*, int, double*, int*, cplx*,
+                            int*) {
     return false;
 }
 
@@ -708,14 +849,21 @@ void lyapunovSolution(Time time, char trans, int n, const T* A, int lda, T* Q, i
         *info = kNotFinite;
         return;
     }
+    const bool adjoint = isAdjoint(trans);
     const SolutionLayout at(n);
+    int* k = reinterpret_cast<int*>(work + at.k);
+    if (solvedInRealArithmetic(time, adjoint, n, A, lda, Q, ldq, scale, k, work + at.t, info))
+        return;
     cplx* Tm = work + at.t;
     cplx* Z = work + at.z;
     cplx* X = work + at.x;
     cplx* Y = work + at.y;
     cplx* solverWork = work + at.solver;
-    // A = Z*T*Z^H
-    if (!complexSchur(n, A, lda, Tm, Z, work + at.w, solverWork)) {
+    // A_b = D^-1*op(A)*D in Y as T (complex entries hold real ones in their first half)
+    T* Ab = reinterpret_cast<T*>(Y);
+    const bool balanced = balanceForSolution(adjoint, n, A, lda, Ab, k);
+    // A_b = Z*T*Z^H
+    if (!complexSchur(n, balanced ? Ab : A, balanced ? n : lda, Tm, Z, work + at.w, solverWork)) {
         *info = kSchurNotConverged;
         return;
     }
@@ -723,12 +871,10 @@ void lyapunovSolution(Time time, char trans, int n, const T* A, int lda, T* Q, i
         *info = kSingularOperator;
         return;
     }
-    // F = -Z^H*Q*Z
-    toComplex(n, n, Q, ldq, X);
+    // F = -Z^H*Q_b*Z
+    negatedRightHandSide(n, Q, ldq, k, balanced, X);
     multiply("C", "N", n, n, n, Z, X, Y);
     multiply("N", "N", n, n, n, Y, Z, X);
-    for (Index t = 0; t < static_cast<Index>(n) * n; ++t) X[t] = -X[t];
-    const bool adjoint = isAdjoint(trans);
     double s = 1.0;
     int status = 0;
     if (time == Time::continuous) {
@@ -759,21 +905,7 @@ void lyapunovSolution(Time time, char trans, int n, const T* A, int lda, T* Q, i
     // X = Z*Y*Z^H, Hermitian when Q is: then made so exactly
     multiply("N", "N", n, n, n, Z, X, Y);
     multiply("N", "C", n, n, n, Y, Z, X);
-    bool hermitian = true;
-    for (Index j = 0; j < n && hermitian; ++j)
-        for (Index i = 0; i <= j; ++i)
-            if (cplx(Q[i + j * ldq]) != std::conj(cplx(Q[j + i * ldq]))) {
-                hermitian = false;
-                break;
-            }
-    if (hermitian)
-        for (Index j = 0; j < n; ++j)
-            for (Index i = 0; i <= j; ++i) {
-                const cplx v = 0.5 * (X[i + j * n] + std::conj(X[j + i * n]));
-                X[i + j * n] = i == j ? cplx(v.real(), 0.0) : v;
-                if (i != j) X[j + i * n] = std::conj(v);
-            }
-    fromComplex(n, n, X, Q, ldq);
+    writeSolution(n, X, k, balanced, Q, ldq);
     *scale = s;
 }
 

@@ -582,4 +582,68 @@ TEST(LyapunovSolution, MatchesFactorsAndSlicot) {
     EXPECT_EQ(info, -1);
 }
 
+// Graded data: A = D0*A0*D0^-1 with D0 = diag(d), d from 1e-100 to 1e100, and the Q that makes
+// X the same solution in those units (X = D0^-1*X0*D0^-1 for 'N', D0*X0*D0 for 'C', X0 the
+// solution for A0 and Q0): balancing finds it to working accuracy, entry by entry relative to
+// ||X0||, in both times, real and complex, both trans. Without balancing, ||A||_F near 1e200
+// puts every pivot within rounding of zero and the equation was refused as singular.
+TEST(LyapunovSolution, GradedDataInItsUnits) {
+    const int n = 9;
+    std::vector<double> d(n);
+    for (int i = 0; i < n; ++i) d[i] = std::pow(10.0, -100.0 + 200.0 * i / (n - 1));
+    for (bool discrete : {false, true})
+        for (bool complex : {false, true})
+            for (char trans : {'N', 'C'}) {
+                Rng rng(900u + (discrete ? 1u : 0u) + (complex ? 2u : 0u) +
+                        (trans == 'C' ? 4u : 0u));
+                Mat A0 = rng.general(n, n, complex);
+                for (cplx& x : A0.v) x *= (discrete ? 0.5 : 1.0) * std::sqrt(3.0 / n);
+                if (!discrete)
+                    for (int i = 0; i < n; ++i) A0(i, i) -= 2.5;
+                const Mat B0 = rng.general(n, n, complex);
+                const Mat Q0 = product(B0, true, B0);
+                Mat X0 = Q0;
+                double scale = 0.0;
+                int info = -1;
+                auto solve = [&](const Mat& A, Mat& X) {
+                    if (complex) {
+                        if (discrete)
+                            numroots::lyapunovSolutionDiscreteGeneral(trans, n, A.data(), n,
+                                                                      X.data(), n, &scale, &info);
+                        else
+                            numroots::lyapunovSolutionContinuousGeneral(trans, n, A.data(), n,
+                                                                        X.data(), n, &scale, &info);
+                        return;
+                    }
+                    std::vector<double> a = realParts(A), x = realParts(X);
+                    if (discrete)
+                        numroots::lyapunovSolutionDiscreteGeneral(trans, n, a.data(), n, x.data(),
+                                                                  n, &scale, &info);
+                    else
+                        numroots::lyapunovSolutionContinuousGeneral(trans, n, a.data(), n, x.data(),
+                                                                    n, &scale, &info);
+                    for (std::size_t t = 0; t < x.size(); ++t) X.v[t] = x[t];
+                };
+                solve(A0, X0);
+                ASSERT_EQ(info, numroots::kSolved);
+                // X(i,j) = X0(i,j)*w(i)*w(j), w = 1/d ('N') or d ('C')
+                auto w = [&](int i) { return trans == 'N' ? 1.0 / d[i] : d[i]; };
+                Mat A(n, n), X(n, n);
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i) {
+                        A(i, j) = A0(i, j) * (d[i] / d[j]);
+                        X(i, j) = Q0(i, j) * w(i) * w(j);
+                    }
+                solve(A, X);
+                ASSERT_EQ(info, numroots::kSolved);
+                EXPECT_EQ(scale, 1.0);
+                double worst = 0.0;
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i)
+                        worst = std::max(worst, std::abs(X(i, j) / (w(i) * w(j)) - X0(i, j)));
+                EXPECT_LT(worst, 1e-11 * normF(X0)) << (discrete ? "discrete " : "continuous ")
+                                                    << (complex ? "complex " : "real ") << trans;
+            }
+}
+
 }  // namespace
