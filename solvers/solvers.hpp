@@ -315,6 +315,21 @@ void solveSylvesterGeneral(int m, int n, int s, const cplx* A, int lda, const cp
                            cplx* C, int ldc, int* info);
 void solveSylvesterGeneral(int m, int n, int s, const double* A, int lda, const double* B, int ldb,
                            double* C, int ldc, int* info);
+// Extended form with the condition estimate (argument positions: cond 10, work 11, lwork 12):
+//   cond  out  (may be null: not computed) an estimate of ||L||*||L^-1||_1 for L(X) =
+//              S*X*T^H + s*X on the Schur forms (||L|| taken as ||S||_F*||T||_F + |s|), by the
+//              same estimation with at most 5 solves of L and 5 of L^H(X) = S^H*X*T + s*X, each
+//              a recursive triangular solve. 0 for m = 0 or n = 0.
+void solveSylvesterGeneral(int m, int n, int s, const cplx* A, int lda, const cplx* B, int ldb,
+                           cplx* C, int ldc, double* cond, cplx* work, std::size_t lwork,
+                           int* info);
+void solveSylvesterGeneral(int m, int n, int s, const double* A, int lda, const double* B, int ldb,
+                           double* C, int ldc, double* cond, cplx* work, std::size_t lwork,
+                           int* info);
+void solveSylvesterGeneral(int m, int n, int s, const cplx* A, int lda, const cplx* B, int ldb,
+                           cplx* C, int ldc, double* cond, int* info);
+void solveSylvesterGeneral(int m, int n, int s, const double* A, int lda, const double* B, int ldb,
+                           double* C, int ldc, double* cond, int* info);
 
 // ---------------------------------------------------------------------------------------
 // solveStandardSylvesterTriangular: op(A)*X + isgn*X*op(B) = scale*C, Level-3.
@@ -383,6 +398,26 @@ void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, in
 void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
                                    const double* A, int lda, const double* B, int ldb, double* C,
                                    int ldc, double* scale, int* info);
+// Extended form with the condition estimate (argument positions: cond 13, work 14, lwork 15):
+//   cond  out  (may be null: not computed) an estimate of ||L||*||L^-1||_1 for the operator
+//              L(X) = op(A)*X + isgn*X*op(B) on the Schur forms (||L|| taken as ||S||_F +
+//              ||T||_F, so the reciprocal of the separation sep(op(A), -isgn*op(B)) relative to
+//              the norms): Hager's and Higham's 1-norm estimation (LAPACK's xLACN2), at most 5
+//              solves of L and 5 of L^H on the Schur forms, each as cheap as the solve itself.
+//              Above 1/u (4.5e15) X may have no correct digit. 0 for m = 0 or n = 0.
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
+                                   int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
+                                   double* cond, cplx* work, std::size_t lwork, int* info);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
+                                   const double* A, int lda, const double* B, int ldb, double* C,
+                                   int ldc, double* scale, double* cond, cplx* work,
+                                   std::size_t lwork, int* info);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
+                                   int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
+                                   double* cond, int* info);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
+                                   const double* A, int lda, const double* B, int ldb, double* C,
+                                   int ldc, double* scale, double* cond, int* info);
 
 // ---------------------------------------------------------------------------------------
 // lyapunovSolutionContinuousGeneral, lyapunovSolutionDiscreteGeneral: the solution X itself.

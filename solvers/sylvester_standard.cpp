@@ -510,9 +510,11 @@ struct StandardLayout : SchurPairLayout {
         : SchurPairLayout(m, n, standardSylvesterTriangularWorkSize(m, n)) {}
 };
 
-// The real front end's workspace, offsets in doubles inside the same buffer: S and Q
-// (A = Q*S*Q^T), T and Z (B = Z*T*Z^T), X and Y (m x n), the eigenvalues' parts wr and wi,
-// and from `solver` on the larger of the real solver's and both real Schur reductions' needs.
+// The real front end's workspace, offsets in doubles inside the same buffer: S and T (A =
+// Q*S*Q^T, B = Z*T*Z^T), Q and Z (side by side: the condition estimate's complex vector of
+// m*n entries fits in their m^2 + n^2 >= 2*m*n doubles), X and Y (m x n), the eigenvalues'
+// parts wr and wi, and from `solver` on the larger of the real solver's and both real Schur
+// reductions' needs.
 struct RealStandardLayout {
     std::size_t s, q, t, z, x, y, wr, wi, solver, total;
     RealStandardLayout(int m, int n) {
@@ -521,9 +523,9 @@ struct RealStandardLayout {
         const std::size_t mn = static_cast<std::size_t>(m) * n;
         const std::size_t k = static_cast<std::size_t>(std::max(m, n));
         s = 0;
-        q = s + mm;
-        t = q + mm;
-        z = t + nn;
+        t = s + mm;
+        q = t + nn;
+        z = q + mm;
         x = z + nn;
         y = x + mn;
         wr = y + mn;
@@ -542,8 +544,29 @@ std::size_t standardWork(int m, int n) {
 
 // The complex path: A = Q*S*Q^H, B = Z*T*Z^H (complex Schur forms), op(S)*Y + isgn*Y*op(T) =
 // Q^H*C*Z, X = Q*Y*Z^H. Returns the status.
+// cond = ||L||*||L^-1||_1 for L(Y) = op(S)*Y + isgn*Y*op(T) on the Schur forms (||L|| taken
+// as ||S||_F + ||T||_F), ||L^-1||_1 estimated with solves of L and of L^H(Y) = op(S)^H*Y +
+// isgn*Y*op(T)^H. solveInPlace(v, adjA, adjB, &scale) solves one such equation on the m x n
+// v (complex entries; real operators keep real vectors real) and returns its status.
+template <class Solve>
+double standardCondition(int m, int n, double norm, bool adjA, bool adjB, cplx* x,
+                         Solve solveInPlace) {
+    const Index count = static_cast<Index>(m) * n;
+    auto solve = [&](cplx* v, bool adjoint) {
+        double s = 1.0;
+        if (solveInPlace(v, adjA != adjoint, adjB != adjoint, &s) != 0) {
+            std::fill(v, v + count, cplx(std::numeric_limits<double>::infinity(), 0.0));
+            return;
+        }
+        if (s != 1.0)
+            for (Index t = 0; t < count; ++t) v[t] /= s;
+    };
+    return norm * inverseNormEstimate(count, x, solve);
+}
+
 int standardGeneralSchur(bool adjA, bool adjB, int isgn, int m, int n, const cplx* A, int lda,
-                         const cplx* B, int ldb, cplx* C, int ldc, double* scale, cplx* work) {
+                         const cplx* B, int ldb, cplx* C, int ldc, double* scale, double* cond,
+                         cplx* work) {
     const StandardLayout at(m, n);
     cplx* S = work + at.s;
     cplx* Q = work + at.q;
@@ -567,13 +590,22 @@ int standardGeneralSchur(bool adjA, bool adjB, int isgn, int m, int n, const cpl
     multiply("N", "C", m, n, n, Y, Z, X);
     fromComplex(m, n, X, C, ldc);
     *scale = s;
+    if (cond != nullptr) {
+        // X and the solver's workspace are free again
+        *cond = standardCondition(m, n, upperFrobeniusNorm(m, S, m) + upperFrobeniusNorm(n, Tb, n),
+                                  adjA, adjB, X, [&](cplx* v, bool a, bool b, double* sv) {
+                                      return standardSylvesterTriangular(a, b, isgn, m, n, S, m, Tb,
+                                                                         n, v, m, sv, solverWork);
+                                  });
+    }
     return kSolved;
 }
 
 // The real path in real arithmetic: A = Q*S*Q^T, B = Z*T*Z^T (real Schur forms, Q and Z
 // real), op(S)*Y + isgn*Y*op(T) = Q^T*C*Z by the quasi-triangular solver, X = Q*Y*Z^T.
 int standardGeneralSchur(bool adjA, bool adjB, int isgn, int m, int n, const double* A, int lda,
-                         const double* B, int ldb, double* C, int ldc, double* scale, cplx* work) {
+                         const double* B, int ldb, double* C, int ldc, double* scale, double* cond,
+                         cplx* work) {
     const RealStandardLayout at(m, n);
     double* w = reinterpret_cast<double*>(work);
     double* S = w + at.s;
@@ -596,14 +628,29 @@ int standardGeneralSchur(bool adjA, bool adjB, int isgn, int m, int n, const dou
     la::gemm("N", "N", m, n, m, 1.0, Q, m, X, m, 0.0, Y, m);
     la::gemm("N", "T", m, n, n, 1.0, Y, m, Z, n, 0.0, C, ldc);
     *scale = s;
+    if (cond != nullptr) {
+        // Q and Z hold the estimate's vector, X the real copy each solve works on
+        cplx* x = reinterpret_cast<cplx*>(Q);
+        const Index count = static_cast<Index>(m) * n;
+        *cond = standardCondition(m, n, quasiFrobeniusNorm(m, S, m) + quasiFrobeniusNorm(n, Tb, n),
+                                  adjA, adjB, x, [&](cplx* v, bool a, bool b, double* sv) {
+                                      for (Index t = 0; t < count; ++t) X[t] = v[t].real();
+                                      const int status = standardSylvesterTriangular(
+                                          a, b, isgn, m, n, S, m, Tb, n, X, m, sv, solverWork);
+                                      for (Index t = 0; t < count; ++t) v[t] = cplx(X[t], 0.0);
+                                      return status;
+                                  });
+    }
     return kSolved;
 }
 
 template <class T>
 void standardGeneral(char transA, char transB, int isgn, int m, int n, const T* A, int lda,
-                     const T* B, int ldb, T* C, int ldc, double* scale, cplx* work,
-                     std::size_t lwork, int* info) {
+                     const T* B, int ldb, T* C, int ldc, double* scale, double* cond, bool extended,
+                     cplx* work, std::size_t lwork, int* info) {
     if (info == nullptr) return;
+    // the extended form numbers cond 13, work 14 and lwork 15
+    const int shift = extended ? 1 : 0;
     *info = firstInvalid({{1, !isTrans(transA)},
                           {2, !isTrans(transB)},
                           {3, isgn != 1 && isgn != -1},
@@ -616,24 +663,25 @@ void standardGeneral(char transA, char transB, int isgn, int m, int n, const T* 
                           {10, m > 0 && n > 0 && C == nullptr},
                           {11, ldc < std::max(1, m)},
                           {12, scale == nullptr},
-                          {13, lwork > 0 && work == nullptr},
-                          {14, lwork < standardWork(m, n)}});
+                          {13 + shift, lwork > 0 && work == nullptr},
+                          {14 + shift, lwork < standardWork(m, n)}});
     if (*info != 0) return;
     *scale = 1.0;
     *info = kSolved;
+    if (cond != nullptr) *cond = 0.0;
     if (m == 0 || n == 0) return;
     if (!allFinite(m, m, A, lda) || !allFinite(n, n, B, ldb) || !allFinite(m, n, C, ldc)) {
         *info = kNotFinite;
         return;
     }
     *info = standardGeneralSchur(isAdjoint(transA), isAdjoint(transB), isgn, m, n, A, lda, B, ldb,
-                                 C, ldc, scale, work);
+                                 C, ldc, scale, cond, work);
 }
 
 template <class T>
 void standardGeneralAllocating(char transA, char transB, int isgn, int m, int n, const T* A,
                                int lda, const T* B, int ldb, T* C, int ldc, double* scale,
-                               int* info) {
+                               double* cond, int* info) {
     if (info == nullptr) return;
     std::vector<cplx> work;
     try {
@@ -642,8 +690,8 @@ void standardGeneralAllocating(char transA, char transB, int isgn, int m, int n,
         *info = kOutOfMemory;
         return;
     }
-    standardGeneral(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc, scale, work.data(),
-                    work.size(), info);
+    standardGeneral(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc, scale, cond, false,
+                    work.data(), work.size(), info);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1003,26 +1051,51 @@ void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, in
                                    int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
                                    cplx* work, std::size_t lwork, int* info) {
     solvers_internal::standardGeneral(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc, scale,
-                                      work, lwork, info);
+                                      nullptr, false, work, lwork, info);
 }
 void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
                                    const double* A, int lda, const double* B, int ldb, double* C,
                                    int ldc, double* scale, cplx* work, std::size_t lwork,
                                    int* info) {
     solvers_internal::standardGeneral(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc, scale,
-                                      work, lwork, info);
+                                      nullptr, false, work, lwork, info);
 }
 void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
                                    int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
                                    int* info) {
     solvers_internal::standardGeneralAllocating(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc,
-                                                scale, info);
+                                                scale, nullptr, info);
 }
 void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
                                    const double* A, int lda, const double* B, int ldb, double* C,
                                    int ldc, double* scale, int* info) {
     solvers_internal::standardGeneralAllocating(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc,
-                                                scale, info);
+                                                scale, nullptr, info);
+}
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
+                                   int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
+                                   double* cond, cplx* work, std::size_t lwork, int* info) {
+    solvers_internal::standardGeneral(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc, scale,
+                                      cond, true, work, lwork, info);
+}
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
+                                   const double* A, int lda, const double* B, int ldb, double* C,
+                                   int ldc, double* scale, double* cond, cplx* work,
+                                   std::size_t lwork, int* info) {
+    solvers_internal::standardGeneral(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc, scale,
+                                      cond, true, work, lwork, info);
+}
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
+                                   int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
+                                   double* cond, int* info) {
+    solvers_internal::standardGeneralAllocating(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc,
+                                                scale, cond, info);
+}
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
+                                   const double* A, int lda, const double* B, int ldb, double* C,
+                                   int ldc, double* scale, double* cond, int* info) {
+    solvers_internal::standardGeneralAllocating(transA, transB, isgn, m, n, A, lda, B, ldb, C, ldc,
+                                                scale, cond, info);
 }
 
 std::size_t lyapunovSolutionGeneralWorkSize(int n) { return solvers_internal::solutionWork(n); }

@@ -646,4 +646,152 @@ TEST(LyapunovSolution, GradedDataInItsUnits) {
             }
 }
 
+// ||K^-1||_1 of a small square matrix, by Gauss-Jordan elimination with partial pivoting.
+double inverseOneNorm(Mat K) {
+    const int k = K.rows;
+    Mat inv(k, k);
+    for (int i = 0; i < k; ++i) inv(i, i) = 1.0;
+    for (int c = 0; c < k; ++c) {
+        int p = c;
+        for (int r = c + 1; r < k; ++r)
+            if (std::abs(K(r, c)) > std::abs(K(p, c))) p = r;
+        for (int j = 0; j < k; ++j) {
+            std::swap(K(c, j), K(p, j));
+            std::swap(inv(c, j), inv(p, j));
+        }
+        const cplx d = K(c, c);
+        for (int j = 0; j < k; ++j) K(c, j) /= d, inv(c, j) /= d;
+        for (int r = 0; r < k; ++r)
+            if (r != c) {
+                const cplx f = K(r, c);
+                for (int j = 0; j < k; ++j) K(r, j) -= f * K(c, j), inv(r, j) -= f * inv(c, j);
+            }
+    }
+    double best = 0.0;
+    for (int j = 0; j < k; ++j) {
+        double col = 0.0;
+        for (int i = 0; i < k; ++i) col += std::abs(inv(i, j));
+        best = std::max(best, col);
+    }
+    return best;
+}
+
+// The condition estimates of both Sylvester front ends beside ||L||*||L^-1||_1 from the
+// Kronecker matrix of the operator on the data (vec(op(A)*X + isgn*X*op(B)) = (I (x) op(A) +
+// isgn*op(B)^T (x) I) vec(X), vec(A*X*B^H + s*X) = (conj(B) (x) A + s*I) vec(X)): within a
+// factor 10 on random data, real and complex, every trans; a nearly singular operator (an
+// eigenvalue pair 1e-9 from cancelling) flagged above 1e8; C the same bits as without the
+// estimate; invalid work numbered after cond.
+TEST(ConditionEstimate, MatchesTheKroneckerOperator) {
+    const int m = 4, n = 3;
+    auto kron = [&](const Mat& A, const Mat& B, bool standard, char ta, char tb, int sg) {
+        Mat K(m * n, m * n);
+        const Mat oA = op(ta, A), oB = op(tb, B);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < m; ++i)
+                for (int l = 0; l < n; ++l)
+                    for (int k = 0; k < m; ++k) {
+                        // row (i, j), column (k, l)
+                        cplx v = 0.0;
+                        if (standard) {
+                            if (l == j) v += oA(i, k);
+                            if (k == i) v += double(sg) * oB(l, j);
+                        } else {
+                            v = std::conj(B(j, l)) * A(i, k);
+                            if (k == i && l == j) v += double(sg);
+                        }
+                        K(i + j * m, k + l * m) = v;
+                    }
+        return K;
+    };
+    for (bool complex : {false, true})
+        for (bool nearlySingular : {false, true})
+            for (char ta : {'N', 'C'})
+                for (char tb : {'N', 'C'}) {
+                    Rng rng(1000u + (complex ? 1u : 0u) + (nearlySingular ? 2u : 0u) +
+                            (ta == 'C' ? 4u : 0u) + (tb == 'C' ? 8u : 0u));
+                    Mat A = rng.general(m, m, complex), B = rng.general(n, n, complex);
+                    if (nearlySingular) {
+                        // A = V*diag(1, ...)*V^-1-like: upper triangular A0 conjugated by a
+                        // well-conditioned V; B's eigenvalue -1 + 1e-9 (standard) or 1 + 1e-9
+                        // against A's 1 with s = -1 (A*X*B^H - X)
+                        Mat A0 = rng.general(m, m, complex), B0 = rng.general(n, n, complex);
+                        for (int j = 0; j < m; ++j)
+                            for (int i = j + 1; i < m; ++i) A0(i, j) = 0.0;
+                        for (int j = 0; j < n; ++j)
+                            for (int i = j + 1; i < n; ++i) B0(i, j) = 0.0;
+                        A0(0, 0) = 1.0;
+                        B0(0, 0) = -1.0 + 1e-9;
+                        for (int i = 1; i < m; ++i) A0(i, i) += 3.0;
+                        for (int i = 1; i < n; ++i) B0(i, i) += 3.0;
+                        A = A0;
+                        B = B0;
+                    } else {
+                        for (int i = 0; i < m; ++i) A(i, i) += 3.0;
+                        for (int i = 0; i < n; ++i) B(i, i) += 3.0;
+                    }
+                    const Mat C = rng.general(m, n, complex);
+                    // standard equation, isgn = +1
+                    const double exact =
+                        (normF(A) + normF(B)) * inverseOneNorm(kron(A, B, true, ta, tb, 1));
+                    double scale = 0.0, cond = -1.0;
+                    int info = -1;
+                    Mat X = C, Xplain = C;
+                    std::vector<double> a = realParts(A), b = realParts(B), x = realParts(C),
+                                        xplain = x;
+                    if (complex) {
+                        numroots::solveStandardSylvesterGeneral(ta, tb, 1, m, n, A.data(), m,
+                                                                B.data(), n, X.data(), m, &scale,
+                                                                &cond, &info);
+                        ASSERT_EQ(info, 0);
+                        numroots::solveStandardSylvesterGeneral(ta, tb, 1, m, n, A.data(), m,
+                                                                B.data(), n, Xplain.data(), m,
+                                                                &scale, &info);
+                        EXPECT_TRUE(sameBits(X, Xplain));
+                    } else {
+                        numroots::solveStandardSylvesterGeneral(ta, tb, 1, m, n, a.data(), m,
+                                                                b.data(), n, x.data(), m, &scale,
+                                                                &cond, &info);
+                        ASSERT_EQ(info, 0);
+                        numroots::solveStandardSylvesterGeneral(ta, tb, 1, m, n, a.data(), m,
+                                                                b.data(), n, xplain.data(), m,
+                                                                &scale, &info);
+                        EXPECT_EQ(x, xplain);
+                    }
+                    EXPECT_GT(cond, exact / 10.0) << complex << nearlySingular << ta << tb;
+                    EXPECT_LT(cond, exact * 10.0) << complex << nearlySingular << ta << tb;
+                    if (nearlySingular) EXPECT_GT(cond, 1e8);
+                    if (ta != 'N' || tb != 'N') continue;
+                    // A*X*B^H + s*X = C, s = +1 (the nearly singular case: 1*conj(-1 + 1e-9)
+                    // + 1)
+                    const double exactG = (normF(A) * normF(B) + 1.0) *
+                                          inverseOneNorm(kron(A, B, false, 'N', 'N', 1));
+                    cond = -1.0;
+                    X = C;
+                    if (complex) {
+                        numroots::solveSylvesterGeneral(m, n, 1, A.data(), m, B.data(), n, X.data(),
+                                                        m, &cond, &info);
+                    } else {
+                        x = realParts(C);
+                        numroots::solveSylvesterGeneral(m, n, 1, a.data(), m, b.data(), n, x.data(),
+                                                        m, &cond, &info);
+                    }
+                    ASSERT_EQ(info, 0);
+                    EXPECT_GT(cond, exactG / 10.0) << complex << nearlySingular;
+                    EXPECT_LT(cond, exactG * 10.0) << complex << nearlySingular;
+                    if (nearlySingular) EXPECT_GT(cond, 1e8);
+                }
+    // argument numbering of the extended forms: work and lwork after cond
+    const Mat A = byRows(1, 1, {2.0});
+    Mat X = byRows(1, 1, {1.0});
+    double scale = 0.0, cond = 0.0;
+    int info = 0;
+    numroots::solveStandardSylvesterGeneral('N', 'N', 1, 1, 1, A.data(), 1, A.data(), 1, X.data(),
+                                            1, &scale, &cond, nullptr, 0, &info);
+    EXPECT_EQ(info, -15);
+    numroots::solveSylvesterGeneral(1, 1, 1, A.data(), 1, A.data(), 1, X.data(), 1, &cond, nullptr,
+                                    0, &info);
+    EXPECT_EQ(info, -12);
+}
+
 }  // namespace
