@@ -14,7 +14,8 @@
 //                    rel_res = ||A*X + X*B - scale*C|| / (eps*((||A|| + ||B||)*||X|| + ||C||))
 //   standard-real-full  A*X + X*B = C from real general A and B: the front end ("ours", real
 //                    arithmetic), the same data through the complex overload ("complex", the
-//                    earlier path), and the two real Schur reductions alone ("dgees-pair")
+//                    earlier path), the two real Schur reductions alone ("dgees-pair"), and
+//                    the front end with the condition estimate ("ours-cond"; counter cond)
 //   lyap-cont        the continuous equation on a complex Schur form T with B*Z (n x n): the
 //                    kernel, the recursive solver (crossover 32, "recursive-cK" for others);
 //                    counter trace = ||U||_F^2
@@ -234,7 +235,7 @@ void benchStandardRealTrsyl(benchmark::State& state, bool blocked) {
 }
 
 // 0: the front end on real data; 1: the same data through the complex overload; 2: the two
-// real Schur reductions alone.
+// real Schur reductions alone; 3: the front end with the condition estimate.
 void benchStandardRealFull(benchmark::State& state, int variant) {
     RealStandardCase& c = realStandardCase(static_cast<int>(state.range(0)));
     const int n = c.n;
@@ -242,15 +243,16 @@ void benchStandardRealFull(benchmark::State& state, int variant) {
     Matrix<cplx> ac(n, n), bc(n, n), xc(n, n);
     for (std::size_t k = 0; k < ac.v.size(); ++k) ac.v[k] = c.a.v[k], bc.v[k] = c.b.v[k];
     std::vector<cplx> work(variant == 2 ? 0 : numroots::standardSylvesterGeneralWorkSize(n, n));
+    double cond = 0.0;
     Matrix<double> s, q;
     double scale = 0.0;
     int info = 0;
     for (auto _ : state) {
-        if (variant == 0) {
+        if (variant == 0 || variant == 3) {
             std::copy(c.c.v.begin(), c.c.v.end(), x.begin());
-            numroots::solveStandardSylvesterGeneral('N', 'N', 1, n, n, c.a.data(), n, c.b.data(), n,
-                                                    x.data(), n, &scale, work.data(), work.size(),
-                                                    &info);
+            numroots::solveStandardSylvesterGeneral(
+                'N', 'N', 1, n, n, c.a.data(), n, c.b.data(), n, x.data(), n, &scale,
+                variant == 3 ? &cond : nullptr, work.data(), work.size(), &info);
             benchmark::DoNotOptimize(x.data());
         } else if (variant == 1) {
             for (std::size_t k = 0; k < xc.v.size(); ++k) xc.v[k] = c.c.v[k];
@@ -266,6 +268,7 @@ void benchStandardRealFull(benchmark::State& state, int variant) {
     }
     if (info != 0) state.SkipWithError("front end status nonzero");
     if (variant == 0) state.counters["rel_res"] = realResidual(c.a, c.b, c.c, x, scale);
+    if (variant == 3) state.counters["cond"] = cond;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -548,6 +551,9 @@ int main(int argc, char** argv) {
                   n);
         configure(benchmark::RegisterBenchmark("solvers/standard-real-full/dgees-pair",
                                                benchStandardRealFull, 2),
+                  n);
+        configure(benchmark::RegisterBenchmark("solvers/standard-real-full/ours-cond",
+                                               benchStandardRealFull, 3),
                   n);
         configure(benchmark::RegisterBenchmark("solvers/lyap-cont-part/zgees", benchSchur, true),
                   n);

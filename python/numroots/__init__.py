@@ -306,9 +306,9 @@ def solve_sylvester(A: Any, B: Any, Q: Any) -> np.ndarray:
     """The solution X of the Sylvester equation ``A X + X B = Q``.
 
     The arguments and equation of ``scipy.linalg.solve_sylvester``: A (m, m), B (n, n), Q
-    (m, n), real or complex; X is real for real data. Through the complex Schur forms of A
-    and B and a recursive (Level-3) triangular solver, which scales the right-hand side where
-    the solution would overflow on the way.
+    (m, n), real or complex; X is real for real data. Through the Schur forms of A and B
+    (real ones, in real arithmetic, for real data) and a recursive (Level-3) triangular
+    solver, which scales the right-hand side where the solution would overflow on the way.
 
     Raises
     ------
