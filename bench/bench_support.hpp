@@ -22,6 +22,13 @@ void ztrsyl_(const char* trana, const char* tranb, const int* isgn, const int* m
 void ztrsyl3_(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
               const cplx* a, const int* lda, const cplx* b, const int* ldb, cplx* c, const int* ldc,
               double* scale, double* swork, const int* ldswork, int* info, flen, flen);
+void dtrsyl_(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
+             const double* a, const int* lda, const double* b, const int* ldb, double* c,
+             const int* ldc, double* scale, int* info, flen, flen);
+void dtrsyl3_(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
+              const double* a, const int* lda, const double* b, const int* ldb, double* c,
+              const int* ldc, double* scale, int* iwork, const int* liwork, double* swork,
+              const int* ldswork, int* info, flen, flen);
 
 // Generalized eigenvalues with the blocked Hessenberg-triangular reduction (same arguments as
 // xGGEV; LAPACK 3.6.0 and later).

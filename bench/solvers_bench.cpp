@@ -9,6 +9,13 @@
 //                    ||A*X*B^H + X - C|| / (eps*(||A|| ||X|| ||B|| + ||X||)) where it is ours
 //   standard         A*X + X*B^H = C on the same Schur forms: solveStandardSylvesterTriangular
 //                    (to set beside ztrsyl / ztrsyl3 above)
+//   standard-real    A*X + X*B = C on real Schur forms (quasi-triangular, n x n): the real
+//                    solveStandardSylvesterTriangular, LAPACK's dtrsyl / dtrsyl3; counter
+//                    rel_res = ||A*X + X*B - scale*C|| / (eps*((||A|| + ||B||)*||X|| + ||C||))
+//   standard-real-full  A*X + X*B = C from real general A and B: the front end ("ours", real
+//                    arithmetic), the same data through the complex overload ("complex", the
+//                    earlier path), the two real Schur reductions alone ("dgees-pair"), and
+//                    the front end with the condition estimate ("ours-cond"; counter cond)
 //   lyap-cont        the continuous equation on a complex Schur form T with B*Z (n x n): the
 //                    kernel, the recursive solver (crossover 32, "recursive-cK" for others);
 //                    counter trace = ||U||_F^2
@@ -114,6 +121,154 @@ void benchStandardSylvester(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     if (info != 0) state.SkipWithError("solver status nonzero");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The standard equation A*X + X*B = C on real data.
+
+// A and B real Schur forms of shifted random matrices (complex pairs, so 2 x 2 blocks), C
+// random; the general A and B they came from.
+struct RealStandardCase {
+    int n = 0;
+    Matrix<double> a, b, s, t, c;
+};
+
+RealStandardCase& realStandardCase(int n) {
+    static std::map<int, std::unique_ptr<RealStandardCase>> cache;
+    auto& slot = cache[n];
+    if (slot) return *slot;
+    slot = std::make_unique<RealStandardCase>();
+    RealStandardCase& c = *slot;
+    Random rnd(7919ull * n);
+    c.n = n;
+    const double sc = 1.0 / std::sqrt(2.0 * n);
+    c.a = Matrix<double>(n, n);
+    c.b = Matrix<double>(n, n);
+    for (double& v : c.a.v) v = sc * rnd.normal();
+    for (double& v : c.b.v) v = sc * rnd.normal();
+    for (int i = 0; i < n; ++i) c.a(i, i) += 3.0, c.b(i, i) += 3.0;
+    Matrix<double> q;
+    realSchur(c.a, c.s, q);
+    realSchur(c.b, c.t, q);
+    c.c = Matrix<double>(n, n);
+    for (double& v : c.c.v) v = rnd.normal();
+    return c;
+}
+
+double realResidual(const Matrix<double>& a, const Matrix<double>& b, const Matrix<double>& c,
+                    const std::vector<double>& x, double scale) {
+    const int n = a.rows;
+    std::vector<double> r(c.v);
+    for (double& v : r) v *= -scale;
+    la::gemm("N", "N", n, n, n, 1.0, a.data(), n, x.data(), n, 1.0, r.data(), n);
+    la::gemm("N", "N", n, n, n, 1.0, x.data(), n, b.data(), n, 1.0, r.data(), n);
+    auto norm = [](const std::vector<double>& v) {
+        double s = 0.0;
+        for (double e : v) s += e * e;
+        return std::sqrt(s);
+    };
+    return norm(r) / (kEps * ((norm(a.v) + norm(b.v)) * norm(x) + norm(c.v)));
+}
+
+void benchStandardReal(benchmark::State& state) {
+    RealStandardCase& c = realStandardCase(static_cast<int>(state.range(0)));
+    const int n = c.n;
+    std::vector<double> x(c.c.v.size());
+    std::vector<double> work(numroots::standardSylvesterTriangularWorkSize(n, n));
+    double scale = 0.0;
+    int info = 0;
+    for (auto _ : state) {
+        std::copy(c.c.v.begin(), c.c.v.end(), x.begin());
+        numroots::solveStandardSylvesterTriangular('N', 'N', 1, n, n, c.s.data(), n, c.t.data(), n,
+                                                   x.data(), n, &scale, work.data(), work.size(),
+                                                   &info);
+        benchmark::DoNotOptimize(x.data());
+        benchmark::ClobberMemory();
+    }
+    if (info != 0) state.SkipWithError("solver status nonzero");
+    state.counters["rel_res"] = realResidual(c.s, c.t, c.c, x, scale);
+}
+
+void benchStandardRealTrsyl(benchmark::State& state, bool blocked) {
+    RealStandardCase& c = realStandardCase(static_cast<int>(state.range(0)));
+    const int n = c.n, isgn = 1;
+    std::vector<double> x(c.c.v.size());
+    double scale = 0.0;
+    int info = 0;
+    std::vector<double> swork;
+    std::vector<int> iwork;
+    int ldswork = 2, liwork = 1;
+#ifdef NR_BENCH_HAVE_ZTRSYL3
+    if (blocked) {
+        double query[2] = {0.0, 0.0};
+        int iquery = 0, lq = -1;
+        dtrsyl3_("N", "N", &isgn, &n, &n, c.s.data(), &n, c.t.data(), &n, x.data(), &n, &scale,
+                 &iquery, &lq, query, &lq, &info, 1, 1);
+        liwork = std::max(1, iquery);
+        ldswork = std::max(2, static_cast<int>(query[0]));
+        swork.assign(static_cast<std::size_t>(ldswork) * std::max(2, static_cast<int>(query[1])),
+                     0.0);
+        iwork.assign(liwork, 0);
+    }
+#else
+    if (blocked) {
+        state.SkipWithError("this LAPACK has no dtrsyl3");
+        return;
+    }
+#endif
+    for (auto _ : state) {
+        std::copy(c.c.v.begin(), c.c.v.end(), x.begin());
+        if (blocked) {
+#ifdef NR_BENCH_HAVE_ZTRSYL3
+            dtrsyl3_("N", "N", &isgn, &n, &n, c.s.data(), &n, c.t.data(), &n, x.data(), &n, &scale,
+                     iwork.data(), &liwork, swork.data(), &ldswork, &info, 1, 1);
+#endif
+        } else {
+            dtrsyl_("N", "N", &isgn, &n, &n, c.s.data(), &n, c.t.data(), &n, x.data(), &n, &scale,
+                    &info, 1, 1);
+        }
+        benchmark::DoNotOptimize(x.data());
+        benchmark::ClobberMemory();
+    }
+    if (info != 0) state.SkipWithError("LAPACK status nonzero");
+    state.counters["rel_res"] = realResidual(c.s, c.t, c.c, x, scale);
+}
+
+// 0: the front end on real data; 1: the same data through the complex overload; 2: the two
+// real Schur reductions alone; 3: the front end with the condition estimate.
+void benchStandardRealFull(benchmark::State& state, int variant) {
+    RealStandardCase& c = realStandardCase(static_cast<int>(state.range(0)));
+    const int n = c.n;
+    std::vector<double> x(c.c.v.size());
+    Matrix<cplx> ac(n, n), bc(n, n), xc(n, n);
+    for (std::size_t k = 0; k < ac.v.size(); ++k) ac.v[k] = c.a.v[k], bc.v[k] = c.b.v[k];
+    std::vector<cplx> work(variant == 2 ? 0 : numroots::standardSylvesterGeneralWorkSize(n, n));
+    double cond = 0.0;
+    Matrix<double> s, q;
+    double scale = 0.0;
+    int info = 0;
+    for (auto _ : state) {
+        if (variant == 0 || variant == 3) {
+            std::copy(c.c.v.begin(), c.c.v.end(), x.begin());
+            numroots::solveStandardSylvesterGeneral(
+                'N', 'N', 1, n, n, c.a.data(), n, c.b.data(), n, x.data(), n, &scale,
+                variant == 3 ? &cond : nullptr, work.data(), work.size(), &info);
+            benchmark::DoNotOptimize(x.data());
+        } else if (variant == 1) {
+            for (std::size_t k = 0; k < xc.v.size(); ++k) xc.v[k] = c.c.v[k];
+            numroots::solveStandardSylvesterGeneral('N', 'N', 1, n, n, ac.data(), n, bc.data(), n,
+                                                    xc.data(), n, &scale, work.data(), work.size(),
+                                                    &info);
+            benchmark::DoNotOptimize(xc.data());
+        } else {
+            realSchur(c.a, s, q);
+            realSchur(c.b, s, q);
+        }
+        benchmark::ClobberMemory();
+    }
+    if (info != 0) state.SkipWithError("front end status nonzero");
+    if (variant == 0) state.counters["rel_res"] = realResidual(c.a, c.b, c.c, x, scale);
+    if (variant == 3) state.counters["cond"] = cond;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -347,6 +502,14 @@ int main(int argc, char** argv) {
             n);
         configure(
             benchmark::RegisterBenchmark("solvers/standard/recursive", benchStandardSylvester), n);
+        configure(
+            benchmark::RegisterBenchmark("solvers/standard-real/recursive", benchStandardReal), n);
+        configure(benchmark::RegisterBenchmark("solvers/standard-real/dtrsyl",
+                                               benchStandardRealTrsyl, false),
+                  n);
+        configure(benchmark::RegisterBenchmark("solvers/standard-real/dtrsyl3",
+                                               benchStandardRealTrsyl, true),
+                  n);
     }
     for (bool discrete : {false, true}) {
         const std::string op = discrete ? "solvers/lyap-disc/" : "solvers/lyap-cont/";
@@ -379,6 +542,18 @@ int main(int argc, char** argv) {
 #endif
         }
         configure(benchmark::RegisterBenchmark("solvers/sylvester-full/ours", benchSylvesterFront),
+                  n);
+        configure(benchmark::RegisterBenchmark("solvers/standard-real-full/ours",
+                                               benchStandardRealFull, 0),
+                  n);
+        configure(benchmark::RegisterBenchmark("solvers/standard-real-full/complex",
+                                               benchStandardRealFull, 1),
+                  n);
+        configure(benchmark::RegisterBenchmark("solvers/standard-real-full/dgees-pair",
+                                               benchStandardRealFull, 2),
+                  n);
+        configure(benchmark::RegisterBenchmark("solvers/standard-real-full/ours-cond",
+                                               benchStandardRealFull, 3),
                   n);
         configure(benchmark::RegisterBenchmark("solvers/lyap-cont-part/zgees", benchSchur, true),
                   n);

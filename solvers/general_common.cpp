@@ -153,6 +153,25 @@ std::size_t schurWorkSize(int n) {
     return std::max(complexSchurWorkSize(n), (realDoubles + 1) / 2);
 }
 
+std::size_t realSchurFormWorkDoubles(int n) {
+    if (n < 1) return 0;
+    int lwork = 0;
+    realSchurWorkDoubles(n, &lwork);
+    return static_cast<std::size_t>(lwork);
+}
+
+bool realSchurForm(int n, const double* A, int lda, double* S, double* Q, double* wr, double* wi,
+                   double* work) {
+    int lwork = static_cast<int>(realSchurFormWorkDoubles(n));
+    for (Index j = 0; j < n; ++j) std::copy(A + j * lda, A + j * lda + n, S + j * n);
+    int sdim = 0, info = 0;
+    dgees_("V", "N", nullptr, &n, S, &n, &sdim, wr, wi, Q, &n, work, &lwork, nullptr, &info, 1, 1);
+    if (info != 0) return false;
+    for (Index j = 0; j < n; ++j)
+        for (Index i = j + 2; i < n; ++i) S[i + j * n] = 0.0;
+    return true;
+}
+
 bool complexSchur(int n, const cplx* A, int lda, cplx* T, cplx* Z, cplx* w, cplx* work) {
     toComplex(n, n, A, lda, T);
     int lwork = static_cast<int>(complexSchurWorkSize(n) - static_cast<std::size_t>(n));

@@ -24,8 +24,6 @@ enum class Time { continuous, discrete };
 // power-of-two scalings of A and B below start only outside that range, where products of
 // norms inside the solvers could leave the double range.
 constexpr int kOrdinaryExponent = 256;
-// Bounds on a balancing exponent, so that no balanced entry leaves the range of exponents.
-constexpr int kBalancingLimit = 900;
 
 // The condition estimate's workspace (conditionEstimate below): R and x, and in discrete time
 // the recursive Sylvester solver's.
@@ -73,133 +71,10 @@ std::size_t lyapunovWorkSize(Time time, int n, int m) {
 // ---------------------------------------------------------------------------------------
 // Exact scalings: every factor is a power of two, applied with ldexp.
 
-double magnitude(double x) { return std::abs(x); }
-double magnitude(const cplx& x) { return std::abs(x.real()) + std::abs(x.imag()); }
-double largestPart(double x) { return std::abs(x); }
-double largestPart(const cplx& x) { return std::max(std::abs(x.real()), std::abs(x.imag())); }
 double scaled(double x, int e) { return std::ldexp(x, e); }
 cplx scaled(const cplx& x, int e) { return cplx(std::ldexp(x.real(), e), std::ldexp(x.imag(), e)); }
 double adjointEntry(double x) { return x; }
 cplx adjointEntry(const cplx& x) { return std::conj(x); }
-
-// The binary exponent of the largest part of any entry of the r x c block (ld ld), the
-// exponents of its columns added: max over (i,j) of ilogb(a(i,j)) + shift[j] (shift may be
-// null). INT_MIN when every entry is zero.
-template <class T>
-int largestExponent(int r, int c, const T* a, Index ld, const int* shift) {
-    if (shift == nullptr) {
-        double big = 0.0;
-        for (Index j = 0; j < c; ++j)
-            for (Index i = 0; i < r; ++i) big = std::max(big, largestPart(a[i + j * ld]));
-        return big == 0.0 ? INT_MIN : std::ilogb(big);
-    }
-    int e = INT_MIN;
-    for (Index j = 0; j < c; ++j)
-        for (Index i = 0; i < r; ++i) {
-            const double x = largestPart(a[i + j * ld]);
-            if (x != 0.0) e = std::max(e, std::ilogb(x) + (shift ? shift[j] : 0));
-        }
-    return e;
-}
-
-// Balancing exponents k of the n x n matrix A (ld lda), D = diag(2^k): the off-diagonal
-// column and row sums of D^-1*A*D are brought near each other by xGEBAL's iteration (radix 2,
-// no permutations). Returns true when D is worth using: some k != 0 and the off-diagonal sum of
-// D^-1*A*D at most half that of A; otherwise k = 0 and A is left as it is.
-template <class T>
-bool balancingExponents(int n, const T* A, Index lda, int* k) {
-    std::fill(k, k + n, 0);
-    if (n < 2) return false;
-    // |a(i,j)|*d(j)/d(i) as 2^-ref times a double: every sum below is taken relative to the
-    // largest of its terms, so that the range of the entries (graded data may span more than
-    // the double range once squared) never underflows a term that matters
-    auto exponent = [&](Index i, Index j) {
-        const double x = magnitude(A[i + j * lda]);
-        return x == 0.0 ? INT_MIN : std::ilogb(x) + k[j] - k[i];
-    };
-    auto entry = [&](Index i, Index j, int ref) {
-        return std::ldexp(magnitude(A[i + j * lda]), k[j] - k[i] - ref);
-    };
-    // log2 of the off-diagonal sum of D^-1*A*D, -inf when it is zero
-    auto offDiagonalLog = [&]() {
-        int ref = INT_MIN;
-        for (Index j = 0; j < n; ++j)
-            for (Index i = 0; i < n; ++i)
-                if (i != j) ref = std::max(ref, exponent(i, j));
-        if (ref == INT_MIN) return -std::numeric_limits<double>::infinity();
-        double sum = 0.0;
-        for (Index j = 0; j < n; ++j)
-            for (Index i = 0; i < n; ++i)
-                if (i != j) sum += entry(i, j, ref);
-        return std::log2(sum) + ref;
-    };
-    // The first sweep in plain arithmetic where the entries allow it: when it would change no
-    // exponent (every column sum within a factor 2 of its row sum, or one of them zero), D = I
-    // and A needs no balancing; most data ends here, after one pass over A.
-    const int top = largestExponent(n, n, A, lda, static_cast<const int*>(nullptr));
-    if (top == INT_MIN) return false;
-    if (top < 400 && top > -400) {
-        bool balanced = true;
-        for (Index i = 0; i < n && balanced; ++i) {
-            double c = 0.0, r = 0.0;
-            for (Index j = 0; j < n; ++j)
-                if (j != i) {
-                    c += magnitude(A[j + i * lda]);
-                    r += magnitude(A[i + j * lda]);
-                }
-            balanced = c == 0.0 || r == 0.0 || (c >= r / 2.0 && c / 2.0 < r);
-        }
-        if (balanced) return false;
-    }
-    const double before = offDiagonalLog();
-    if (!(before > -std::numeric_limits<double>::infinity())) return false;
-    // log2 of the off-diagonal sum of column i (column = true) or row i of D^-1*A*D, each sum
-    // taken relative to its own largest term; -inf when it is zero
-    auto lineLog = [&](Index i, bool column) {
-        int ref = INT_MIN;
-        for (Index j = 0; j < n; ++j)
-            if (j != i) ref = std::max(ref, column ? exponent(j, i) : exponent(i, j));
-        if (ref == INT_MIN) return -std::numeric_limits<double>::infinity();
-        double sum = 0.0;
-        for (Index j = 0; j < n; ++j)
-            if (j != i) sum += column ? entry(j, i, ref) : entry(i, j, ref);
-        return std::log2(sum) + ref;
-    };
-    // log2(2^a + 2^b)
-    auto logSum = [](double a, double b) {
-        const double hi = std::max(a, b), lo = std::min(a, b);
-        return hi + std::log2(1.0 + std::exp2(lo - hi));
-    };
-    const double infinity = std::numeric_limits<double>::infinity();
-    bool changed = true;
-    for (int sweep = 0; changed && sweep < 200; ++sweep) {
-        changed = false;
-        for (Index i = 0; i < n; ++i) {
-            // xGEBAL's step in log2 terms: c the column sum, r the row sum; the column is
-            // scaled by 2^f, the row by 2^-f
-            double c = lineLog(i, true), r = lineLog(i, false);
-            if (c == -infinity || r == -infinity) continue;
-            const double s = logSum(c, r);
-            int f = 0;
-            while (c < r - 1.0 && k[i] + f < kBalancingLimit) {
-                ++f;
-                c += 1.0;
-                r -= 1.0;
-            }
-            while (c - 1.0 >= r && k[i] + f > -kBalancingLimit) {
-                --f;
-                c -= 1.0;
-                r += 1.0;
-            }
-            if (f == 0 || logSum(c, r) >= std::log2(0.95) + s) continue;
-            k[i] += f;
-            changed = true;
-        }
-    }
-    if (offDiagonalLog() <= before - 1.0) return true;
-    std::fill(k, k + n, 0);
-    return false;
-}
 
 // The data of the equation as the solver takes it: A^H*X + X*A + B^H*B = 0 (or its discrete
 // form) with op(A), op(B) of the caller's trans, balanced and scaled.
@@ -264,59 +139,6 @@ Prepared prepare(Time time, bool adjoint, int n, int m, const T* A, int lda, con
 }
 
 // ---------------------------------------------------------------------------------------
-// The condition estimate: ||L^-1||_1 of the operator L on n x n matrices (X as a vector of
-// n^2 entries), by Hager's and Higham's iteration as LAPACK's xLACN2 runs it, with one solve
-// of L or of its adjoint per step.
-template <class Solve>
-double inverseNormEstimate(Index count, cplx* x, Solve solve) {
-    auto norm1 = [&]() {
-        double s = 0.0;
-        for (Index i = 0; i < count; ++i) s += std::abs(x[i]);
-        return s;
-    };
-    auto signs = [&]() {
-        for (Index i = 0; i < count; ++i) {
-            const double a = std::abs(x[i]);
-            x[i] = a > 0.0 ? x[i] / a : cplx(1.0, 0.0);
-        }
-    };
-    auto largest = [&]() {
-        Index j = 0;
-        for (Index i = 1; i < count; ++i)
-            if (std::abs(x[i]) > std::abs(x[j])) j = i;
-        return j;
-    };
-    std::fill(x, x + count, cplx(1.0 / static_cast<double>(count), 0.0));
-    solve(x, false);
-    double estimate = norm1();
-    if (count == 1 || !std::isfinite(estimate)) return estimate;
-    signs();
-    solve(x, true);
-    Index j = largest();
-    for (int step = 2; step <= 5; ++step) {
-        std::fill(x, x + count, cplx(0.0, 0.0));
-        x[j] = cplx(1.0, 0.0);
-        solve(x, false);
-        const double previous = estimate;
-        estimate = norm1();
-        if (!std::isfinite(estimate)) return estimate;
-        if (estimate <= previous) {
-            estimate = previous;
-            break;
-        }
-        signs();
-        solve(x, true);
-        const Index last = j;
-        j = largest();
-        if (std::abs(x[last]) == std::abs(x[j])) break;
-    }
-    // the alternating vector, which catches what the iteration misses
-    for (Index i = 0; i < count; ++i)
-        x[i] = cplx((i % 2 ? -1.0 : 1.0) * (1.0 + double(i) / double(count - 1)), 0.0);
-    solve(x, false);
-    return std::max(estimate, 2.0 * norm1() / (3.0 * double(count)));
-}
-
 // cond = ||L||*||L^-1||_1 for L(X) = T^H*X + X*T or T^H*X*T - X on the Schur form T (order n,
 // ld n), ||L|| taken as 2*||T||_F or ||T||_F^2 + 1. work holds conditionWorkSize(time, n)
 // entries.

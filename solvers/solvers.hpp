@@ -15,7 +15,8 @@
 //   lyapunovFactorDiscreteGeneral       U with X = U^H*U, A^H*X*A - X + B^H*B = 0
 //   solveSylvesterGeneral               A*X*B^H + s*X = C, A and B general
 //   solveStandardSylvesterTriangular    op(A)*X + isgn*X*op(B) = scale*C, A and B upper
-//                                       triangular (LAPACK's xTRSYL): recursive blocked
+//                                       triangular (LAPACK's xTRSYL; real data: quasi-
+//                                       triangular, real arithmetic): recursive blocked
 //   solveStandardSylvesterGeneral       the same for general A and B
 //   lyapunovSolutionContinuousGeneral   X of A^H*X + X*A + Q = 0 or A*X + X*A^H + Q = 0
 //   lyapunovSolutionDiscreteGeneral     X of A^H*X*A - X + Q = 0 or A*X*A^H - X + Q = 0
@@ -320,6 +321,21 @@ void solveSylvesterGeneral(int m, int n, int s, const cplx* A, int lda, const cp
                            cplx* C, int ldc, int* info);
 void solveSylvesterGeneral(int m, int n, int s, const double* A, int lda, const double* B, int ldb,
                            double* C, int ldc, int* info);
+// Extended form with the condition estimate (argument positions: cond 10, work 11, lwork 12):
+//   cond  out  (may be null: not computed) an estimate of ||L||*||L^-1||_1 for L(X) =
+//              S*X*T^H + s*X on the Schur forms (||L|| taken as ||S||_F*||T||_F + |s|), by the
+//              same estimation with at most 5 solves of L and 5 of L^H(X) = S^H*X*T + s*X, each
+//              a recursive triangular solve. 0 for m = 0 or n = 0.
+void solveSylvesterGeneral(int m, int n, int s, const cplx* A, int lda, const cplx* B, int ldb,
+                           cplx* C, int ldc, double* cond, cplx* work, std::size_t lwork,
+                           int* info);
+void solveSylvesterGeneral(int m, int n, int s, const double* A, int lda, const double* B, int ldb,
+                           double* C, int ldc, double* cond, cplx* work, std::size_t lwork,
+                           int* info);
+void solveSylvesterGeneral(int m, int n, int s, const cplx* A, int lda, const cplx* B, int ldb,
+                           cplx* C, int ldc, double* cond, int* info);
+void solveSylvesterGeneral(int m, int n, int s, const double* A, int lda, const double* B, int ldb,
+                           double* C, int ldc, double* cond, int* info);
 
 // ---------------------------------------------------------------------------------------
 // solveStandardSylvesterTriangular: op(A)*X + isgn*X*op(B) = scale*C, Level-3.
@@ -347,6 +363,20 @@ void solveStandardSylvesterTriangular(char transA, char transB, int isgn, int m,
                                       const cplx* A, int lda, const cplx* B, int ldb, cplx* C,
                                       int ldc, double* scale, cplx* work, std::size_t lwork,
                                       int* info);
+// Real data in real arithmetic (LAPACK's dtrsyl equation): A and B upper QUASI-triangular, as
+// a real Schur form gives them (dgees): 1 x 1 diagonal blocks and 2 x 2 ones, each 2 x 2 block
+// marked by its nonzero subdiagonal entry; no two consecutive subdiagonal entries may be
+// nonzero (else -6, resp. -8), and entries below the subdiagonal are not read. op(M) = M^T
+// for 'C'. The recursion halves as above but never inside a 2 x 2 block (DGEMM updates); the
+// blocks of order at most 16 on both sides are solved by block substitution, each 1 x 1, 2 x 1,
+// 1 x 2 or 2 x 2 diagonal system by Gaussian elimination with complete pivoting. The pivots
+// tested for status 1 are lambda_i(A) + isgn*lambda_j(B), the eigenvalues of the blocks. work:
+// standardSylvesterTriangularWorkSize(m, n) doubles. Scale, statuses and argument positions as
+// for the complex form.
+void solveStandardSylvesterTriangular(char transA, char transB, int isgn, int m, int n,
+                                      const double* A, int lda, const double* B, int ldb, double* C,
+                                      int ldc, double* scale, double* work, std::size_t lwork,
+                                      int* info);
 
 // ---------------------------------------------------------------------------------------
 // solveStandardSylvesterGeneral: op(A)*X + isgn*X*op(B) = scale*C, A and B general.
@@ -358,7 +388,8 @@ void solveStandardSylvesterTriangular(char transA, char transB, int isgn, int m,
 // kSchurNotConverged, kNotFinite, kSingularOperator (a pivot of the Schur forms zero to
 // working precision, or a solution that overflows), kOutOfMemory (allocating forms); C is
 // unchanged on a positive status. The real overloads take real A, B, C ('C' is then the
-// transpose); X is real.
+// transpose) and stay in real arithmetic: the real Schur forms (dgees, Q and Z real), real
+// products, and the real quasi-triangular solver (the complex workspace is used as doubles).
 std::size_t standardSylvesterGeneralWorkSize(int m, int n);
 void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
                                    int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
@@ -373,6 +404,26 @@ void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, in
 void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
                                    const double* A, int lda, const double* B, int ldb, double* C,
                                    int ldc, double* scale, int* info);
+// Extended form with the condition estimate (argument positions: cond 13, work 14, lwork 15):
+//   cond  out  (may be null: not computed) an estimate of ||L||*||L^-1||_1 for the operator
+//              L(X) = op(A)*X + isgn*X*op(B) on the Schur forms (||L|| taken as ||S||_F +
+//              ||T||_F, so the reciprocal of the separation sep(op(A), -isgn*op(B)) relative to
+//              the norms): Hager's and Higham's 1-norm estimation (LAPACK's xLACN2), at most 5
+//              solves of L and 5 of L^H on the Schur forms, each as cheap as the solve itself.
+//              Above 1/u (4.5e15) X may have no correct digit. 0 for m = 0 or n = 0.
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
+                                   int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
+                                   double* cond, cplx* work, std::size_t lwork, int* info);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
+                                   const double* A, int lda, const double* B, int ldb, double* C,
+                                   int ldc, double* scale, double* cond, cplx* work,
+                                   std::size_t lwork, int* info);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n, const cplx* A,
+                                   int lda, const cplx* B, int ldb, cplx* C, int ldc, double* scale,
+                                   double* cond, int* info);
+void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, int n,
+                                   const double* A, int lda, const double* B, int ldb, double* C,
+                                   int ldc, double* scale, double* cond, int* info);
 
 // ---------------------------------------------------------------------------------------
 // lyapunovSolutionContinuousGeneral, lyapunovSolutionDiscreteGeneral: the solution X itself.
@@ -386,10 +437,15 @@ void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, in
 // when it is exactly Hermitian, X is made exactly Hermitian (real diagonal). A need not be
 // stable: the equation needs only that no lambda_i + conj(lambda_j) (continuous) or
 // lambda_i*conj(lambda_j) - 1 (discrete) is zero to working precision (below 16*u*2*||A||_F,
-// resp. 16*u*(||A||_F^2 + 1)), else kSingularOperator. A = Z*T*Z^H, the triangular equation
-// for Z^H*X*Z by solveStandardSylvesterTriangular (continuous; scale as there, X then solves
-// the equation with scale*Q) or solveTriangularSylvesterRecursive (discrete; scale is 1), and
-// X = Z*Y*Z^H. No balancing here.
+// resp. 16*u*(||A_b||_F^2 + 1)), else kSingularOperator. op(A) is balanced first exactly as
+// in the Lyapunov factor front ends, A_b = D^-1*op(A)*D with D = diag(2^k) (only when that at
+// least halves its off-diagonal sum; data needing none runs as it stands, bit for bit); then
+// Y = D*X*D solves the same equation in A_b with D*Q*D, and X = D^-1*Y*D^-1 exactly, so
+// graded data (units 10^+-100) give X in those units to working accuracy. A_b = Z*T*Z^H, the
+// triangular equation for Z^H*Y*Z by solveStandardSylvesterTriangular (continuous; scale as
+// there, X then solves the equation with scale*Q) or solveTriangularSylvesterRecursive
+// (discrete; scale is 1), and Y = Z*(that)*Z^H. Real data in continuous time stay in real
+// arithmetic: the real Schur form and the real quasi-triangular solver.
 //   info  0, -k (trans 1, n 2, A 3, lda 4, Q 5, ldq 6, scale 7, work 8, lwork 9),
 //         kSchurNotConverged, kNotFinite, kSingularOperator, kOutOfMemory; Q is unchanged on
 //         a positive status.

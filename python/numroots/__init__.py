@@ -31,6 +31,7 @@ parts are all zero. The computations release the GIL.
 (array([-1.5]), 2.0)
 """
 
+import warnings
 from typing import Any, Optional, Tuple, Union
 
 import numpy as np
@@ -302,13 +303,19 @@ def dlyapchol(A: Any, B: Any) -> np.ndarray:
     return _core.dlyapchol(A, B)
 
 
-def solve_sylvester(A: Any, B: Any, Q: Any) -> np.ndarray:
+def solve_sylvester(A: Any, B: Any, Q: Any, *, return_cond: bool = False) -> Any:
     """The solution X of the Sylvester equation ``A X + X B = Q``.
 
     The arguments and equation of ``scipy.linalg.solve_sylvester``: A (m, m), B (n, n), Q
-    (m, n), real or complex; X is real for real data. Through the complex Schur forms of A
-    and B and a recursive (Level-3) triangular solver, which scales the right-hand side where
-    the solution would overflow on the way.
+    (m, n), real or complex; X is real for real data. Through the Schur forms of A and B
+    (real ones, in real arithmetic, for real data) and a recursive (Level-3) triangular
+    solver, which scales the right-hand side where the solution would overflow on the way.
+
+    With ``return_cond=True`` the result is ``(X, cond)``: cond estimates the condition
+    number ||L|| ||L^-1||_1 of the operator L(X) = A X + X B (||L|| taken as ||A||_F +
+    ||B||_F) by Hager's and Higham's 1-norm estimator on the Schur forms, which costs about
+    a third more time; a ``RuntimeWarning`` says when it exceeds 1/eps (4.5e15), where X
+    may have no correct digit. Without it nothing is estimated (scipy's call and speed).
 
     Raises
     ------
@@ -328,7 +335,14 @@ def solve_sylvester(A: Any, B: Any, Q: Any) -> np.ndarray:
     >>> bool(np.allclose(A @ X + X @ B, [[1.0], [2.0]]))
     True
     """
-    return _core.solve_sylvester(A, B, Q)
+    if not return_cond:
+        return _core.solve_sylvester(A, B, Q)
+    X, cond = _core.solve_sylvester(A, B, Q, True)
+    if not cond <= 1.0 / np.finfo(float).eps:
+        warnings.warn(f"solve_sylvester: the operator is ill-conditioned (condition estimate "
+                      f"{cond:.3g} above 1/eps): X may have no correct digit",
+                      RuntimeWarning, stacklevel=2)
+    return X, cond
 
 
 def lyap(A: Any, Q: Any) -> np.ndarray:

@@ -455,9 +455,11 @@ void unscale(py::array_t<T, py::array::f_style>& X, double scale) {
     }
 }
 
-// X of A*X + X*B = Q (scipy's solve_sylvester).
+// X of A*X + X*B = Q (scipy's solve_sylvester); with cond not null, the condition estimate
+// of the operator too.
 template <class T>
-py::array sylvesterOf(int m, int n, const py::array& A, const py::array& B, const py::array& Q) {
+py::array sylvesterOf(int m, int n, const py::array& A, const py::array& B, const py::array& Q,
+                      double* cond) {
     const View<T> a = view<T>(A), b = view<T>(B), q = view<T>(Q);
     const int ldm = m > 0 ? m : 1, ldn = n > 0 ? n : 1;
     std::vector<T> Af(static_cast<std::size_t>(m) * m), Bf(static_cast<std::size_t>(n) * n);
@@ -474,14 +476,14 @@ py::array sylvesterOf(int m, int n, const py::array& A, const py::array& B, cons
     {
         py::gil_scoped_release release;
         numroots::solveStandardSylvesterGeneral('N', 'N', 1, m, n, Af.data(), ldm, Bf.data(), ldn,
-                                                x, ldm, &scale, &info);
+                                                x, ldm, &scale, cond, &info);
     }
     if (info != 0) throwSolverStatus(info, "Sylvester");
     unscale(X, scale);
     return std::move(X);
 }
 
-py::array sylvester(py::handle Aobj, py::handle Bobj, py::handle Qobj) {
+py::object sylvester(py::handle Aobj, py::handle Bobj, py::handle Qobj, bool withCond) {
     const Operand A = numeric(Aobj, "A"), B = numeric(Bobj, "B"), Q = numeric(Qobj, "Q");
     const py::array a = matrixOf(A, -1, -1, "A", "a square matrix");
     const py::ssize_t m = squareOrder(a, "A");
@@ -495,13 +497,21 @@ py::array sylvester(py::handle Aobj, py::handle Bobj, py::handle Qobj) {
         requireFinite<double>(a, m, m, "A");
         requireFinite<double>(b, n, n, "B");
         requireFinite<double>(q, m, n, "Q");
-        return sylvesterOf<double>(static_cast<int>(m), static_cast<int>(n), a, b, q);
+        double cond = 0.0;
+        py::array X = sylvesterOf<double>(static_cast<int>(m), static_cast<int>(n), a, b, q,
+                                          withCond ? &cond : nullptr);
+        if (withCond) return py::make_tuple(X, cond);
+        return std::move(X);
     }
     const py::array ac = complexArray(A, a), bc = complexArray(B, b), qc = complexArray(Q, q);
     requireFinite<cplx>(ac, m, m, "A");
     requireFinite<cplx>(bc, n, n, "B");
     requireFinite<cplx>(qc, m, n, "Q");
-    return sylvesterOf<cplx>(static_cast<int>(m), static_cast<int>(n), ac, bc, qc);
+    double cond = 0.0;
+    py::array X = sylvesterOf<cplx>(static_cast<int>(m), static_cast<int>(n), ac, bc, qc,
+                                    withCond ? &cond : nullptr);
+    if (withCond) return py::make_tuple(X, cond);
+    return std::move(X);
 }
 
 // X of A*X + X*A^H = Q (continuous, scipy's solve_continuous_lyapunov) or A*X*A^H - X + Q = 0
@@ -568,7 +578,9 @@ PYBIND11_MODULE(_core, m) {
         [](py::handle A, py::handle B) { return lyapunovFactor(Time::discrete, A, B); },
         py::arg("A"), py::arg("B"), "dlyapchol(A, B) -> R, A X A^H - X + B B^H = 0, X = R^H R.");
     m.def("solve_sylvester", &sylvester, py::arg("A"), py::arg("B"), py::arg("Q"),
-          "solve_sylvester(A, B, Q) -> X, A X + X B = Q.");
+          py::arg("return_cond") = false,
+          "solve_sylvester(A, B, Q, return_cond=False) -> X, or (X, cond) with the condition "
+          "estimate; A X + X B = Q.");
     m.def(
         "lyap", [](py::handle A, py::handle Q) { return lyapunovSolution(Time::continuous, A, Q); },
         py::arg("A"), py::arg("Q"), "lyap(A, Q) -> X, A X + X A^H = Q.");

@@ -71,3 +71,25 @@ def test_shape_and_value_errors_name_the_argument(call, message):
 def test_non_numeric_input_is_a_type_error():
     with pytest.raises(TypeError, match="Q must be an array of numbers"):
         numroots.lyap(np.eye(2), "text")
+
+
+@pytest.mark.parametrize("cplx", [False, True])
+def test_sylvester_condition_estimate(cplx):
+    # beside ||L|| ||L^-1||_1 from the Kronecker matrix of X -> A X + X B
+    rng = np.random.default_rng(11 + cplx)
+    m, n = 5, 4
+    A = rand(rng, (m, m), cplx) + 3 * np.eye(m)
+    B = rand(rng, (n, n), cplx) + 3 * np.eye(n)
+    Q = rand(rng, (m, n), cplx)
+    X, cond = numroots.solve_sylvester(A, B, Q, return_cond=True)
+    assert np.array_equal(X, numroots.solve_sylvester(A, B, Q))
+    K = np.kron(np.eye(n), A) + np.kron(B.T, np.eye(m))
+    exact = (np.linalg.norm(A) + np.linalg.norm(B)) * np.linalg.norm(np.linalg.inv(K), 1)
+    assert exact / 10 < cond < 10 * exact
+    # a Jordan block at 1 against -1 + 1e-8: pivots of 1e-8, well above the singularity
+    # margin, but ||L^-1||_1 = 1e16 + 1e8: the estimate passes 1/eps and says so
+    A2 = np.array([[1.0, 1.0], [0.0, 1.0]])
+    B2 = np.array([[-1.0 + 1e-8]])
+    with pytest.warns(RuntimeWarning, match="ill-conditioned"):
+        _, cond2 = numroots.solve_sylvester(A2, B2, [[1.0], [1.0]], return_cond=True)
+    assert cond2 > 1.0 / np.finfo(float).eps

@@ -38,7 +38,9 @@
 ## @strong{Algorithm}
 ## Complex Schur forms of @var{A} (and @var{B}); the triangular equation
 ## S*Y*T' - Y = F is solved by the recursive blocked triangular solver, and
-## the solution is transformed back.
+## the solution is transformed back.  @code{zdlyap (A, Q)} first balances
+## @var{A} by an exact diagonal similarity of powers of two where that helps,
+## and brings X back exactly.
 ##
 ## @strong{Errors}
 ## @table @asis

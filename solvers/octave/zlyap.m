@@ -36,10 +36,14 @@
 ## @end table
 ##
 ## @strong{Algorithm}
-## Complex Schur forms of @var{A} (and @var{B}); the triangular equation is
-## solved by a recursive blocked solver of LAPACK's xTRSYL equation (for
-## @code{zlyap (A, Q)} on the Schur form of @var{A} alone), and the solution
-## is transformed back.
+## Schur forms of @var{A} (and @var{B}): real ones in real arithmetic when
+## all inputs are real, else complex; the triangular (for real data
+## quasi-triangular) equation is solved by a recursive blocked solver of
+## LAPACK's xTRSYL equation (for @code{zlyap (A, Q)} on the Schur form of
+## @var{A} alone), and the solution is transformed back.  @code{zlyap (A, Q)}
+## first balances @var{A} by an exact diagonal similarity of powers of two D
+## where that helps, and brings X back exactly, so that graded state units
+## give X in those units.
 ##
 ## @strong{Errors}
 ## @table @asis

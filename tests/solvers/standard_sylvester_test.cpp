@@ -19,6 +19,10 @@ extern "C" void ztrsyl_(const char* trana, const char* tranb, const int* isgn, c
                         const int* n, const cplx* a, const int* lda, const cplx* b, const int* ldb,
                         cplx* c, const int* ldc, double* scale, int* info, std::size_t,
                         std::size_t);
+extern "C" void dtrsyl_(const char* trana, const char* tranb, const int* isgn, const int* m,
+                        const int* n, const double* a, const int* lda, const double* b,
+                        const int* ldb, double* c, const int* ldc, double* scale, int* info,
+                        std::size_t, std::size_t);
 #if NR_HAVE_SLICOT
 extern "C" void sb04md_(const int* n, const int* m, double* a, const int* lda, double* b,
                         const int* ldb, double* c, const int* ldc, double* z, const int* ldz,
@@ -182,6 +186,220 @@ TEST(StandardTriangularStatus, IsReported) {
                                                    work.data(), k.lwork, &info);
         EXPECT_EQ(info, k.info);
         EXPECT_TRUE(sameBits(c, C));
+    }
+}
+
+// A real upper quasi-triangular matrix of order n: entries above the diagonal of size 1/n,
+// 1 x 1 blocks with |diagonal| in [1, 1.5] of either sign, 2 x 2 blocks [d c; -c d] (eigenvalues
+// d +- i*c) starting at every row of `starts` and at random rows elsewhere; NaN below the
+// subdiagonal (never read).
+Mat quasiUpper(Rng& rng, int n, double shift, const std::vector<int>& starts) {
+    Mat T(n, n, kNaNc);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i <= std::min(j + 1, n - 1); ++i)
+            T(i, j) = i < j ? cplx(rng.uniform(-1.0, 1.0) / n, 0.0) : cplx(0.0, 0.0);
+    auto forced = [&](int k) { return std::find(starts.begin(), starts.end(), k) != starts.end(); };
+    for (int k = 0; k < n;) {
+        const double d = shift + rng.uniform(1.0, 1.5) * (rng.uniform(0.0, 1.0) < 0.5 ? -1 : 1);
+        const bool block =
+            k + 1 < n && !forced(k + 1) && (forced(k) || rng.uniform(0.0, 1.0) < 0.4);
+        if (!block) {
+            T(k, k) = d;
+            ++k;
+            continue;
+        }
+        const double c = rng.uniform(0.3, 1.0);
+        T(k, k) = d;
+        T(k + 1, k + 1) = d;
+        T(k, k + 1) = c;
+        T(k + 1, k) = -c;
+        k += 2;
+    }
+    return T;
+}
+
+// The real parts of M (leading dimension M.rows), NaN kept.
+std::vector<double> realParts(const Mat& M) {
+    std::vector<double> v(M.v.size());
+    for (std::size_t t = 0; t < v.size(); ++t) v[t] = M.v[t].real();
+    return v;
+}
+
+// M with the NaN below the subdiagonal replaced by zeros, as a dense (complex) matrix.
+Mat dense(const Mat& M) {
+    Mat D = M;
+    for (int j = 0; j < M.cols; ++j)
+        for (int i = j + 2; i < M.rows; ++i) D(i, j) = 0.0;
+    return D;
+}
+
+struct QuasiCase {
+    int m, n;
+    std::vector<int> startsA, startsB;  // 2 x 2 blocks placed where the recursion splits
+};
+
+class StandardQuasiTriangular
+    : public testing::TestWithParam<std::tuple<QuasiCase, char, char, int>> {};
+
+// Real quasi-triangular A and B with 2 x 2 blocks on both sides of the recursion's split points
+// (40 splits at 24, 100 at 48 and then 24, 33 at 16): the same X as dtrsyl and as the
+// complex front end on the same data, at dtrsyl's residual level, and scale 1.
+TEST_P(StandardQuasiTriangular, MatchesDtrsylAndTheComplexPath) {
+    const auto [qc, ta, tb, isgn] = GetParam();
+    const int m = qc.m, n = qc.n;
+    Rng rng(700u + 11u * m + n + (ta == 'C' ? 1u : 0u) + (tb == 'C' ? 2u : 0u) +
+            (isgn > 0 ? 4u : 0u));
+    // B shifted away from -A's spectrum: pivots of modulus at least about 1
+    const Mat A = quasiUpper(rng, m, 4.0, qc.startsA);
+    const Mat B = quasiUpper(rng, n, isgn > 0 ? 4.0 : -4.0, qc.startsB);
+    const Mat C = rng.general(m, n, false);
+    const std::vector<double> a = realParts(A), b = realParts(B);
+    const int ldc = m + 2;
+    std::vector<double> c(static_cast<std::size_t>(ldc) * n, kNaN);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) c[i + static_cast<std::size_t>(j) * ldc] = C(i, j).real();
+    const std::size_t size = numroots::standardSylvesterTriangularWorkSize(m, n);
+    std::vector<double> work(size + 8, kNaN);
+    work[size] = 12345.0;
+    double scale = 0.0;
+    int info = -1;
+    numroots::solveStandardSylvesterTriangular(ta, tb, isgn, m, n, a.data(), m, b.data(), n,
+                                               c.data(), ldc, &scale, work.data(), size, &info);
+    ASSERT_EQ(info, 0);
+    EXPECT_EQ(scale, 1.0);
+    EXPECT_EQ(work[size], 12345.0);
+    Mat X(m, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) X(i, j) = c[i + static_cast<std::size_t>(j) * ldc];
+    // dtrsyl on zeros below the subdiagonal (its trans 'T' is our 'C'), padded as for ztrsyl
+    const Mat Ad = dense(A), Bd = dense(B);
+    std::vector<double> al = realParts(Ad), bl = realParts(Bd), xl = realParts(C);
+    al.resize(al.size() + 64 * static_cast<std::size_t>(m) + 64, 0.0);
+    bl.resize(bl.size() + 64 * static_cast<std::size_t>(n) + 64, 0.0);
+    xl.resize(xl.size() + 64 * static_cast<std::size_t>(m) + 64, 0.0);
+    const char tas[2] = {ta == 'C' ? 'T' : 'N', 0}, tbs[2] = {tb == 'C' ? 'T' : 'N', 0};
+    double lscale = 0.0;
+    int linfo = -1;
+    dtrsyl_(tas, tbs, &isgn, &m, &n, al.data(), &m, bl.data(), &n, xl.data(), &m, &lscale, &linfo,
+            1, 1);
+    ASSERT_EQ(linfo, 0);
+    Mat Xl(m, n);
+    for (int t = 0; t < m * n; ++t) Xl.v[t] = xl[t] / lscale;
+    const double ours = residual(ta, tb, isgn, Ad, Bd, X, C, 1.0);
+    const double theirs = residual(ta, tb, isgn, Ad, Bd, Xl, C, 1.0);
+    EXPECT_LT(ours, 10.0 * std::max(1.0, theirs)) << "dtrsyl's " << theirs;
+    expectNear(X, Xl, 1e-12 * normF(Xl));
+    // the complex front end on the same (complex) data
+    Mat Ac = Ad, Bc = Bd, Xc = C;
+    numroots::solveStandardSylvesterGeneral(ta, tb, isgn, m, n, Ac.data(), m, Bc.data(), n,
+                                            Xc.data(), m, &scale, &info);
+    ASSERT_EQ(info, 0);
+    expectNear(X, Xc, 1e-12 * normF(Xc));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, StandardQuasiTriangular,
+    testing::Combine(testing::Values(QuasiCase{1, 1, {}, {}}, QuasiCase{2, 2, {0}, {0}},
+                                     QuasiCase{5, 3, {1}, {0}}, QuasiCase{3, 40, {}, {23, 38}},
+                                     QuasiCase{40, 33, {23, 0}, {15, 31}},
+                                     QuasiCase{100, 7, {47, 71, 98}, {5}},
+                                     QuasiCase{200, 2, {95, 143}, {}}),
+                     testing::Values('N', 'C'), testing::Values('N', 'C'), testing::Values(1, -1)),
+    [](const auto& info) {
+        const QuasiCase& qc = std::get<0>(info.param);
+        return std::to_string(qc.m) + "x" + std::to_string(qc.n) + "_" + std::get<1>(info.param) +
+               std::get<2>(info.param) + (std::get<3>(info.param) > 0 ? "_plus" : "_minus");
+    });
+
+// The real solver's statuses: a pair of 2 x 2 blocks with eigenvalues i and -i (+1: the pivot
+// i + (-i) is zero) and 1 x 1 blocks 1 and -1 give status 1 with C unchanged; a solution
+// beyond the range gives scale < 1 with the exact scaled value; a 2 x 2 block solved with a
+// 2 x 2 block (the 4 x 4 system) at the edge of the range; m = 0 and n = 0; consecutive
+// subdiagonal entries and the other invalid arguments.
+TEST(StandardQuasiTriangularStatus, IsReported) {
+    const std::vector<double> rot = {0.0, -1.0, 1.0, 0.0};  // [0 1; -1 0], column-major
+    std::vector<double> C = {1.0, 2.0, 3.0, 4.0}, c = C, work(16);
+    double scale = 0.0;
+    int info = -1;
+    numroots::solveStandardSylvesterTriangular('N', 'N', 1, 2, 2, rot.data(), 2, rot.data(), 2,
+                                               c.data(), 2, &scale, work.data(), work.size(),
+                                               &info);
+    EXPECT_EQ(info, 1);
+    EXPECT_EQ(c, C);
+    numroots::solveStandardSylvesterTriangular('N', 'C', -1, 2, 2, rot.data(), 2, rot.data(), 2,
+                                               c.data(), 2, &scale, work.data(), work.size(),
+                                               &info);
+    EXPECT_EQ(info, 1);  // i - i
+    const double one = 1.0, minusOne = -1.0;
+    std::vector<double> c1 = {5.0};
+    numroots::solveStandardSylvesterTriangular('N', 'N', 1, 1, 1, &one, 1, &minusOne, 1, c1.data(),
+                                               1, &scale, work.data(), work.size(), &info);
+    EXPECT_EQ(info, 1);
+    EXPECT_EQ(c1[0], 5.0);
+    // X = 1e300 / 2e-300 overflows: scale
+    const double tiny = 1e-300;
+    c1 = {1e300};
+    numroots::solveStandardSylvesterTriangular('N', 'C', 1, 1, 1, &tiny, 1, &tiny, 1, c1.data(), 1,
+                                               &scale, work.data(), work.size(), &info);
+    ASSERT_EQ(info, 0);
+    EXPECT_LT(scale, 1.0);
+    EXPECT_NEAR(std::log2(c1[0]) - std::log2(scale), std::log2(1e300) - std::log2(2e-300), 1e-12);
+    // 2 x 2 with 2 x 2, [1 1; -1 1]*X + X*[2 1; -1 2] = C with C near the top of the range and
+    // near its bottom: X is C's solution scaled, exactly as for C = [1 2; 3 4]
+    const std::vector<double> a2 = {1.0, -1.0, 1.0, 1.0}, b2 = {2.0, -1.0, 1.0, 2.0};
+    std::vector<double> x0 = {1.0, 2.0, 3.0, 4.0};
+    numroots::solveStandardSylvesterTriangular('N', 'N', 1, 2, 2, a2.data(), 2, b2.data(), 2,
+                                               x0.data(), 2, &scale, work.data(), work.size(),
+                                               &info);
+    ASSERT_EQ(info, 0);
+    // residual of the 4 x 4 system
+    const double r00 = a2[0] * x0[0] + a2[2] * x0[1] + x0[0] * b2[0] + x0[2] * b2[1] - 1.0;
+    const double r11 = a2[1] * x0[2] + a2[3] * x0[3] + x0[1] * b2[2] + x0[3] * b2[3] - 4.0;
+    EXPECT_LT(std::abs(r00) + std::abs(r11), 1e-14);
+    for (int e : {1000, -1000}) {
+        std::vector<double> xe = {std::ldexp(1.0, e), std::ldexp(2.0, e), std::ldexp(3.0, e),
+                                  std::ldexp(4.0, e)};
+        numroots::solveStandardSylvesterTriangular('N', 'N', 1, 2, 2, a2.data(), 2, b2.data(), 2,
+                                                   xe.data(), 2, &scale, work.data(), work.size(),
+                                                   &info);
+        ASSERT_EQ(info, 0);
+        EXPECT_EQ(scale, 1.0);
+        for (int t = 0; t < 4; ++t) EXPECT_EQ(xe[t], std::ldexp(x0[t], e)) << e;
+    }
+    // arguments: a 3 x 3 A with two consecutive subdiagonal entries is not quasi-triangular
+    const std::vector<double> bad = {1.0, 1.0, 0.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    const std::vector<double> good = {1.0, 0.0, 0.0, 1.0, 2.0, 0.0, 1.0, 1.0, 3.0};
+    // m = 0, n = 0: scale 1, C not read
+    for (const auto& [m, n] : {std::pair<int, int>{0, 3}, {3, 0}}) {
+        scale = 0.0;
+        numroots::solveStandardSylvesterTriangular('N', 'C', 1, m, n, good.data(), 3, good.data(),
+                                                   3, nullptr, 3, &scale, work.data(), 0, &info);
+        EXPECT_EQ(info, 0);
+        EXPECT_EQ(scale, 1.0);
+    }
+    struct Case {
+        char ta, tb;
+        int isgn;
+        const double *a, *b;
+        int ldc;
+        std::size_t lwork;
+        int info;
+    };
+    const std::size_t size = numroots::standardSylvesterTriangularWorkSize(3, 3);
+    const Case cases[] = {{'T', 'N', 1, good.data(), good.data(), 3, size, -1},
+                          {'N', 'N', 2, good.data(), good.data(), 3, size, -3},
+                          {'N', 'N', 1, bad.data(), good.data(), 3, size, -6},
+                          {'N', 'C', 1, good.data(), bad.data(), 3, size, -8},
+                          {'N', 'N', 1, good.data(), good.data(), 2, size, -11},
+                          {'N', 'N', 1, good.data(), good.data(), 3, size - 1, -14}};
+    for (const Case& k : cases) {
+        std::vector<double> c3(9, 1.0);
+        const std::vector<double> c30 = c3;
+        numroots::solveStandardSylvesterTriangular(k.ta, k.tb, k.isgn, 3, 3, k.a, 3, k.b, 3,
+                                                   c3.data(), k.ldc, &scale, work.data(), k.lwork,
+                                                   &info);
+        EXPECT_EQ(info, k.info);
+        EXPECT_EQ(c3, c30);
     }
 }
 
@@ -362,6 +580,218 @@ TEST(LyapunovSolution, MatchesFactorsAndSlicot) {
     EXPECT_EQ(info, numroots::kSingularOperator);
     numroots::lyapunovSolutionDiscreteGeneral('x', 2, R.data(), 2, X.data(), 2, &scale, &info);
     EXPECT_EQ(info, -1);
+}
+
+// Graded data: A = D0*A0*D0^-1 with D0 = diag(d), d from 1e-100 to 1e100, and the Q that makes
+// X the same solution in those units (X = D0^-1*X0*D0^-1 for 'N', D0*X0*D0 for 'C', X0 the
+// solution for A0 and Q0): balancing finds it to working accuracy, entry by entry relative to
+// ||X0||, in both times, real and complex, both trans. Without balancing, ||A||_F near 1e200
+// puts every pivot within rounding of zero and the equation was refused as singular.
+TEST(LyapunovSolution, GradedDataInItsUnits) {
+    const int n = 9;
+    std::vector<double> d(n);
+    for (int i = 0; i < n; ++i) d[i] = std::pow(10.0, -100.0 + 200.0 * i / (n - 1));
+    for (bool discrete : {false, true})
+        for (bool complex : {false, true})
+            for (char trans : {'N', 'C'}) {
+                Rng rng(900u + (discrete ? 1u : 0u) + (complex ? 2u : 0u) +
+                        (trans == 'C' ? 4u : 0u));
+                Mat A0 = rng.general(n, n, complex);
+                for (cplx& x : A0.v) x *= (discrete ? 0.5 : 1.0) * std::sqrt(3.0 / n);
+                if (!discrete)
+                    for (int i = 0; i < n; ++i) A0(i, i) -= 2.5;
+                const Mat B0 = rng.general(n, n, complex);
+                const Mat Q0 = product(B0, true, B0);
+                Mat X0 = Q0;
+                double scale = 0.0;
+                int info = -1;
+                auto solve = [&](const Mat& A, Mat& X) {
+                    if (complex) {
+                        if (discrete)
+                            numroots::lyapunovSolutionDiscreteGeneral(trans, n, A.data(), n,
+                                                                      X.data(), n, &scale, &info);
+                        else
+                            numroots::lyapunovSolutionContinuousGeneral(trans, n, A.data(), n,
+                                                                        X.data(), n, &scale, &info);
+                        return;
+                    }
+                    std::vector<double> a = realParts(A), x = realParts(X);
+                    if (discrete)
+                        numroots::lyapunovSolutionDiscreteGeneral(trans, n, a.data(), n, x.data(),
+                                                                  n, &scale, &info);
+                    else
+                        numroots::lyapunovSolutionContinuousGeneral(trans, n, a.data(), n, x.data(),
+                                                                    n, &scale, &info);
+                    for (std::size_t t = 0; t < x.size(); ++t) X.v[t] = x[t];
+                };
+                solve(A0, X0);
+                ASSERT_EQ(info, numroots::kSolved);
+                // X(i,j) = X0(i,j)*w(i)*w(j), w = 1/d ('N') or d ('C')
+                auto w = [&](int i) { return trans == 'N' ? 1.0 / d[i] : d[i]; };
+                Mat A(n, n), X(n, n);
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i) {
+                        A(i, j) = A0(i, j) * (d[i] / d[j]);
+                        X(i, j) = Q0(i, j) * w(i) * w(j);
+                    }
+                solve(A, X);
+                ASSERT_EQ(info, numroots::kSolved);
+                EXPECT_EQ(scale, 1.0);
+                double worst = 0.0;
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < n; ++i)
+                        worst = std::max(worst, std::abs(X(i, j) / (w(i) * w(j)) - X0(i, j)));
+                EXPECT_LT(worst, 1e-11 * normF(X0)) << (discrete ? "discrete " : "continuous ")
+                                                    << (complex ? "complex " : "real ") << trans;
+            }
+}
+
+// ||K^-1||_1 of a small square matrix, by Gauss-Jordan elimination with partial pivoting.
+double inverseOneNorm(Mat K) {
+    const int k = K.rows;
+    Mat inv(k, k);
+    for (int i = 0; i < k; ++i) inv(i, i) = 1.0;
+    for (int c = 0; c < k; ++c) {
+        int p = c;
+        for (int r = c + 1; r < k; ++r)
+            if (std::abs(K(r, c)) > std::abs(K(p, c))) p = r;
+        for (int j = 0; j < k; ++j) {
+            std::swap(K(c, j), K(p, j));
+            std::swap(inv(c, j), inv(p, j));
+        }
+        const cplx d = K(c, c);
+        for (int j = 0; j < k; ++j) K(c, j) /= d, inv(c, j) /= d;
+        for (int r = 0; r < k; ++r)
+            if (r != c) {
+                const cplx f = K(r, c);
+                for (int j = 0; j < k; ++j) K(r, j) -= f * K(c, j), inv(r, j) -= f * inv(c, j);
+            }
+    }
+    double best = 0.0;
+    for (int j = 0; j < k; ++j) {
+        double col = 0.0;
+        for (int i = 0; i < k; ++i) col += std::abs(inv(i, j));
+        best = std::max(best, col);
+    }
+    return best;
+}
+
+// The condition estimates of both Sylvester front ends beside ||L||*||L^-1||_1 from the
+// Kronecker matrix of the operator on the data (vec(op(A)*X + isgn*X*op(B)) = (I (x) op(A) +
+// isgn*op(B)^T (x) I) vec(X), vec(A*X*B^H + s*X) = (conj(B) (x) A + s*I) vec(X)): within a
+// factor 10 on random data, real and complex, every trans; a nearly singular operator (an
+// eigenvalue pair 1e-9 from cancelling) flagged above 1e8; C the same bits as without the
+// estimate; invalid work numbered after cond.
+TEST(ConditionEstimate, MatchesTheKroneckerOperator) {
+    const int m = 4, n = 3;
+    auto kron = [&](const Mat& A, const Mat& B, bool standard, char ta, char tb, int sg) {
+        Mat K(m * n, m * n);
+        const Mat oA = op(ta, A), oB = op(tb, B);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < m; ++i)
+                for (int l = 0; l < n; ++l)
+                    for (int k = 0; k < m; ++k) {
+                        // row (i, j), column (k, l)
+                        cplx v = 0.0;
+                        if (standard) {
+                            if (l == j) v += oA(i, k);
+                            if (k == i) v += double(sg) * oB(l, j);
+                        } else {
+                            v = std::conj(B(j, l)) * A(i, k);
+                            if (k == i && l == j) v += double(sg);
+                        }
+                        K(i + j * m, k + l * m) = v;
+                    }
+        return K;
+    };
+    for (bool complex : {false, true})
+        for (bool nearlySingular : {false, true})
+            for (char ta : {'N', 'C'})
+                for (char tb : {'N', 'C'}) {
+                    Rng rng(1000u + (complex ? 1u : 0u) + (nearlySingular ? 2u : 0u) +
+                            (ta == 'C' ? 4u : 0u) + (tb == 'C' ? 8u : 0u));
+                    Mat A = rng.general(m, m, complex), B = rng.general(n, n, complex);
+                    if (nearlySingular) {
+                        // A = V*diag(1, ...)*V^-1-like: upper triangular A0 conjugated by a
+                        // well-conditioned V; B's eigenvalue -1 + 1e-9 (standard) or 1 + 1e-9
+                        // against A's 1 with s = -1 (A*X*B^H - X)
+                        Mat A0 = rng.general(m, m, complex), B0 = rng.general(n, n, complex);
+                        for (int j = 0; j < m; ++j)
+                            for (int i = j + 1; i < m; ++i) A0(i, j) = 0.0;
+                        for (int j = 0; j < n; ++j)
+                            for (int i = j + 1; i < n; ++i) B0(i, j) = 0.0;
+                        A0(0, 0) = 1.0;
+                        B0(0, 0) = -1.0 + 1e-9;
+                        for (int i = 1; i < m; ++i) A0(i, i) += 3.0;
+                        for (int i = 1; i < n; ++i) B0(i, i) += 3.0;
+                        A = A0;
+                        B = B0;
+                    } else {
+                        for (int i = 0; i < m; ++i) A(i, i) += 3.0;
+                        for (int i = 0; i < n; ++i) B(i, i) += 3.0;
+                    }
+                    const Mat C = rng.general(m, n, complex);
+                    // standard equation, isgn = +1
+                    const double exact =
+                        (normF(A) + normF(B)) * inverseOneNorm(kron(A, B, true, ta, tb, 1));
+                    double scale = 0.0, cond = -1.0;
+                    int info = -1;
+                    Mat X = C, Xplain = C;
+                    std::vector<double> a = realParts(A), b = realParts(B), x = realParts(C),
+                                        xplain = x;
+                    if (complex) {
+                        numroots::solveStandardSylvesterGeneral(ta, tb, 1, m, n, A.data(), m,
+                                                                B.data(), n, X.data(), m, &scale,
+                                                                &cond, &info);
+                        ASSERT_EQ(info, 0);
+                        numroots::solveStandardSylvesterGeneral(ta, tb, 1, m, n, A.data(), m,
+                                                                B.data(), n, Xplain.data(), m,
+                                                                &scale, &info);
+                        EXPECT_TRUE(sameBits(X, Xplain));
+                    } else {
+                        numroots::solveStandardSylvesterGeneral(ta, tb, 1, m, n, a.data(), m,
+                                                                b.data(), n, x.data(), m, &scale,
+                                                                &cond, &info);
+                        ASSERT_EQ(info, 0);
+                        numroots::solveStandardSylvesterGeneral(ta, tb, 1, m, n, a.data(), m,
+                                                                b.data(), n, xplain.data(), m,
+                                                                &scale, &info);
+                        EXPECT_EQ(x, xplain);
+                    }
+                    EXPECT_GT(cond, exact / 10.0) << complex << nearlySingular << ta << tb;
+                    EXPECT_LT(cond, exact * 10.0) << complex << nearlySingular << ta << tb;
+                    if (nearlySingular) EXPECT_GT(cond, 1e8);
+                    if (ta != 'N' || tb != 'N') continue;
+                    // A*X*B^H + s*X = C, s = +1 (the nearly singular case: 1*conj(-1 + 1e-9)
+                    // + 1)
+                    const double exactG = (normF(A) * normF(B) + 1.0) *
+                                          inverseOneNorm(kron(A, B, false, 'N', 'N', 1));
+                    cond = -1.0;
+                    X = C;
+                    if (complex) {
+                        numroots::solveSylvesterGeneral(m, n, 1, A.data(), m, B.data(), n, X.data(),
+                                                        m, &cond, &info);
+                    } else {
+                        x = realParts(C);
+                        numroots::solveSylvesterGeneral(m, n, 1, a.data(), m, b.data(), n, x.data(),
+                                                        m, &cond, &info);
+                    }
+                    ASSERT_EQ(info, 0);
+                    EXPECT_GT(cond, exactG / 10.0) << complex << nearlySingular;
+                    EXPECT_LT(cond, exactG * 10.0) << complex << nearlySingular;
+                    if (nearlySingular) EXPECT_GT(cond, 1e8);
+                }
+    // argument numbering of the extended forms: work and lwork after cond
+    const Mat A = byRows(1, 1, {2.0});
+    Mat X = byRows(1, 1, {1.0});
+    double scale = 0.0, cond = 0.0;
+    int info = 0;
+    numroots::solveStandardSylvesterGeneral('N', 'N', 1, 1, 1, A.data(), 1, A.data(), 1, X.data(),
+                                            1, &scale, &cond, nullptr, 0, &info);
+    EXPECT_EQ(info, -15);
+    numroots::solveSylvesterGeneral(1, 1, 1, A.data(), 1, A.data(), 1, X.data(), 1, &cond, nullptr,
+                                    0, &info);
+    EXPECT_EQ(info, -12);
 }
 
 }  // namespace
