@@ -41,7 +41,7 @@ TEST(RangedValue, ProductsAndQuotientsKeepTheirExponent) {
         for (std::size_t i = 1; i < c.factors.size(); ++i) v = v * ranged(c.factors[i]);
         for (double q : c.divisors) v = v / ranged(q);
         EXPECT_EQ(v.plainHolds, c.plainHolds);
-        EXPECT_NEAR(log2Of(v.exact), c.log2Expected, 1e-9);
+        EXPECT_NEAR(log2Of(exactOf(v)), c.log2Expected, 1e-9);
         if (c.plainHolds) {
             EXPECT_NEAR(std::log2(v.plain), c.log2Expected, 1e-9);
         }
