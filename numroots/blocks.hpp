@@ -72,7 +72,7 @@ void scaleBlockByPow2(int m, int n, T* a, int lda, int e) {
 // is NaN, 0 for an empty block: the value of xLANGE("M") (the same magnitudes, the same test),
 // without its per-entry NaN test call.
 template <class T>
-double maxMagnitude(int m, int n, const T* a, int lda) {
+double maxMagnitudeOfAll(int m, int n, const T* a, int lda) {
     double value = 0.0;
     for (int j = 0; j < n; ++j) {
         const T* col = a + static_cast<std::ptrdiff_t>(j) * lda;
@@ -82,6 +82,41 @@ double maxMagnitude(int m, int n, const T* a, int lda) {
         }
     }
     return value;
+}
+
+// re^2 + im^2 of a complex entry, rounded (within 3 units of rounding of |x|^2 where no square
+// leaves the normal range).
+inline double squaredModulus(const cplx& x) { return x.real() * x.real() + x.imag() * x.imag(); }
+
+template <class T>
+double maxMagnitude(int m, int n, const T* a, int lda) {
+    if constexpr (kIsComplexPath<T>) {
+        // The complex modulus (hypot) only for the entries whose rounded squared modulus lies
+        // within 2^-40 of the largest: every other entry is smaller by far more than the
+        // rounding of either, so the largest modulus is the same value bit for bit. Where the
+        // squares may leave the normal range or a NaN takes part, every modulus as above.
+        double big = 0.0;
+        bool nan = false;
+        for (int j = 0; j < n; ++j) {
+            const T* col = a + static_cast<std::ptrdiff_t>(j) * lda;
+            for (int i = 0; i < m; ++i) {
+                const double s = squaredModulus(col[i]);
+                if (s > big) big = s;
+                nan |= s != s;
+            }
+        }
+        if (nan || !(big >= 0x1p-900 && big <= 0x1p900)) return maxMagnitudeOfAll(m, n, a, lda);
+        const double near = big * (1.0 - 0x1p-40);
+        double value = 0.0;
+        for (int j = 0; j < n; ++j) {
+            const T* col = a + static_cast<std::ptrdiff_t>(j) * lda;
+            for (int i = 0; i < m; ++i)
+                if (squaredModulus(col[i]) >= near) value = std::max(value, std::abs(col[i]));
+        }
+        return value;
+    } else {
+        return maxMagnitudeOfAll(m, n, a, lda);
+    }
 }
 
 // The largest real or imaginary part in magnitude over the m x n block at a (leading
