@@ -29,17 +29,21 @@ bool isZeroEntry(const T& x) {
 
 // Every entry of the m x n block at a (leading dimension lda) is finite, in both parts on the
 // complex path.
+// A column at a time: x*0 is zero for a finite x and NaN otherwise, so the column's products
+// with zero summed are NaN exactly when the column holds an entry that is not finite.
 template <class T>
 bool isFiniteBlock(int m, int n, const T* a, int lda) {
-    for (int j = 0; j < n; ++j)
+    for (int j = 0; j < n; ++j) {
+        const T* col = a + static_cast<std::ptrdiff_t>(j) * lda;
+        double sum = 0.0;
         for (int i = 0; i < m; ++i) {
-            const T& x = a[i + static_cast<std::ptrdiff_t>(j) * lda];
-            if constexpr (kIsComplexPath<T>) {
-                if (!std::isfinite(x.real()) || !std::isfinite(x.imag())) return false;
-            } else {
-                if (!std::isfinite(x)) return false;
-            }
+            if constexpr (kIsComplexPath<T>)
+                sum += col[i].real() * 0.0 + col[i].imag() * 0.0;
+            else
+                sum += col[i] * 0.0;
         }
+        if (sum != sum) return false;
+    }
     return true;
 }
 
