@@ -92,9 +92,14 @@ double maxMagnitudeOfAll(int m, int n, const T* a, int lda) {
 // leaves the normal range).
 inline double squaredModulus(const cplx& x) { return x.real() * x.real() + x.imag() * x.imag(); }
 
+// Blocks of fewer entries take the modulus of every entry: two passes cost more there.
+inline constexpr int kModulusScanMinEntries = 16;
+
 template <class T>
 double maxMagnitude(int m, int n, const T* a, int lda) {
     if constexpr (kIsComplexPath<T>) {
+        if (static_cast<long long>(m) * n < kModulusScanMinEntries)
+            return maxMagnitudeOfAll(m, n, a, lda);
         // The complex modulus (hypot) only for the entries whose rounded squared modulus lies
         // within 2^-40 of the largest: every other entry is smaller by far more than the
         // rounding of either, so the largest modulus is the same value bit for bit. Where the

@@ -177,7 +177,8 @@ TEST(MaxMagnitude, ComplexBlocksGiveTheModulusOfEveryEntry) {
     for (const NormCase& c : cases) {
         SCOPED_TRACE(c.what);
         for (int trial = 0; trial < 50; ++trial) {
-            const int m = 1 + trial % 7, n = 1 + trial % 5, lda = m + 2;
+            // blocks below and above the size from which only the near entries are measured
+            const int m = 1 + trial % 7, n = 1 + trial % 5 + 4 * (trial % 2), lda = m + 2;
             std::vector<cplx> a(static_cast<std::size_t>(lda) * n, cplx(kNaN, kNaN));
             const cplx base(0.6 * c.scale, 0.8 * c.scale);
             for (int j = 0; j < n; ++j)
