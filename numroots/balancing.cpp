@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "numroots/blocks.hpp"
 #include "numroots/phase_one.hpp"
@@ -57,15 +59,36 @@ double sumMagnitude(const T& x) {
 // it is chosen so that the weighted b and c are about equal, which the sweeps reach soonest.
 struct BorderWeights {
     int gb = 0, gc = 0;
+    double pb = 1.0, pc = 1.0;  // 2^gb and 2^gc where they are normal doubles, else 0
     bool none = false;
 };
 
+// 2^g where it is a normal double, else 0.
+double normalPow2(int g) {
+    return g >= DBL_MIN_EXP - 1 && g < DBL_MAX_EXP ? std::ldexp(1.0, g) : 0.0;
+}
+
+// x*2^g as ldexp gives it: a multiplication by p2 = 2^g where that is a normal double (both
+// round once, alike), ldexp otherwise.
+double weighted(double x, int g, double p2) { return p2 != 0.0 ? x * p2 : std::ldexp(x, g); }
+
 // Binary exponent of the larger part of x; kNone for x = 0.
 constexpr int kNone = -1000000;
+
+// ilogb(x) for x > 0: read off the exponent field of a normal x, through ilogb otherwise
+// (subnormal, infinite).
+inline int ilogbOf(double x) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int field = static_cast<int>((bits >> 52) & 0x7ff);
+    if (field != 0 && field != 0x7ff) return field - 1023;
+    return std::ilogb(x);
+}
+
 template <class T>
 int partExponent(const T& x) {
     const double big = largestPart(x);
-    return big == 0.0 ? kNone : std::ilogb(big);
+    return big == 0.0 ? kNone : ilogbOf(big);
 }
 
 // b and c meet directly at the rounding level of the data: max|c_i*b_i| lies more than
@@ -159,6 +182,8 @@ BorderWeights borderWeights(int n, const T* m, int N, int* scratch) {
     const int split = eb != kNone && ec != kNone ? ec - eb : 0;
     w.gb = static_cast<int>(std::floor((g + split) / 2.0));
     w.gc = g - w.gb;
+    w.pb = normalPow2(w.gb);
+    w.pc = normalPow2(w.gc);
     return w;
 }
 
@@ -176,17 +201,54 @@ void lineNorms(int N, const T* m, int i, const BorderWeights& bw, const double* 
         double y = sumMagnitude(m[i + static_cast<std::ptrdiff_t>(j) * N]);  // M(i, j)
         if (bw.none && (i == 0 || j == 0)) continue;
         if (i == 0) {  // column 0 is b, row 0 is c
-            x = std::ldexp(x, bw.gb);
-            y = std::ldexp(y, bw.gc);
+            x = weighted(x, bw.gb, bw.pb);
+            y = weighted(y, bw.gc, bw.pc);
         } else if (j == 0) {  // M(0, i) = c_i, M(i, 0) = b_i
-            x = std::ldexp(x, bw.gc);
-            y = std::ldexp(y, bw.gb);
+            x = weighted(x, bw.gc, bw.pc);
+            y = weighted(y, bw.gb, bw.pb);
         }
         c += x * inv2[j];
         r += y * pow2[j];
     }
     *col = c * pow2[i];
     *row = r * inv2[i];
+}
+
+// The line norms of every line at once for exponents all zero, each sum in the order in which
+// lineNorms adds its terms (ascending j), so that each equals lineNorms's value with
+// pow2 = inv2 = 1 bit for bit: col[i] = sum_j |M(j, i)|, row[i] = sum_j |M(i, j)| (j != i), the
+// border's entries weighted. One pass down the columns, instead of a row walk per line.
+template <class T>
+void unscaledLineNorms(int N, const T* m, const BorderWeights& bw, double* col, double* row) {
+    for (int i = 0; i < N; ++i) col[i] = row[i] = 0.0;
+    for (int i = 0; i < N; ++i) {
+        const T* mc = m + static_cast<std::ptrdiff_t>(i) * N;
+        double c = 0.0;
+        if (i == 0) {
+            // column 0: b, each entry also a row's term M(j, 0) = b_j
+            if (bw.none) continue;
+            for (int j = 1; j < N; ++j) {
+                const double x = weighted(sumMagnitude(mc[j]), bw.gb, bw.pb);
+                c += x;
+                row[j] += x;
+            }
+            col[0] = c;
+            continue;
+        }
+        // M(0, i) = c_i: a term of column i and of row 0
+        if (!bw.none) {
+            const double x = weighted(sumMagnitude(mc[0]), bw.gc, bw.pc);
+            c += x;
+            row[0] += x;
+        }
+        for (int j = 1; j < N; ++j) {
+            if (j == i) continue;
+            const double x = sumMagnitude(mc[j]);
+            c += x;
+            row[j] += x;
+        }
+        col[i] = c;
+    }
 }
 
 // The same line norms as Wide numbers, for the sweep that runs where the ordinary one leaves
@@ -313,16 +375,27 @@ bool balanceSystem(T* m, int n, int* e, double* scratch) {
     const BorderWeights bw = borderWeights(n, m, N, reinterpret_cast<int*>(scratch));
     double* pow2 = scratch;
     double* inv2 = scratch + N;
+    double* col0 = scratch + 2 * N;
+    double* row0 = scratch + 3 * N;
     for (int i = 0; i < N; ++i) {
         e[i] = 0;
         pow2[i] = inv2[i] = 1.0;
     }
+    // The first sweep reads the line norms of the unscaled system from one pass until a line
+    // moves; a balanced system (no line moves) costs that pass alone.
+    unscaledLineNorms(N, m, bw, col0, row0);
+    bool anyMove = false;
     bool moved = true, capped = false, outOfRange = false;
     for (int sweep = 0; moved && !capped && !outOfRange && sweep < kMaxSweeps; ++sweep) {
         moved = false;
         for (int i = 0; i < N; ++i) {
             double c = 0.0, r = 0.0;
-            lineNorms(N, m, i, bw, pow2, inv2, &c, &r);
+            if (anyMove) {
+                lineNorms(N, m, i, bw, pow2, inv2, &c, &r);
+            } else {
+                c = col0[i];
+                r = row0[i];
+            }
             if (!std::isfinite(c) || !std::isfinite(r)) outOfRange = true;
             if (!(c > 0.0 && r > 0.0) || !std::isfinite(c) || !std::isfinite(r)) continue;
             // f = 2^k with c*f against r/f: c*f^2 within a factor 4 of r
@@ -347,7 +420,7 @@ bool balanceSystem(T* m, int n, int* e, double* scratch) {
             e[i] += k;
             pow2[i] = std::ldexp(1.0, e[i]);
             inv2[i] = std::ldexp(1.0, -e[i]);
-            moved = true;
+            moved = anyMove = true;
         }
     }
     // Capped, or a line norm beyond the doubles: the units spread further than the ordinary

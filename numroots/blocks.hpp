@@ -29,17 +29,21 @@ bool isZeroEntry(const T& x) {
 
 // Every entry of the m x n block at a (leading dimension lda) is finite, in both parts on the
 // complex path.
+// A column at a time: x*0 is zero for a finite x and NaN otherwise, so the column's products
+// with zero summed are NaN exactly when the column holds an entry that is not finite.
 template <class T>
 bool isFiniteBlock(int m, int n, const T* a, int lda) {
-    for (int j = 0; j < n; ++j)
+    for (int j = 0; j < n; ++j) {
+        const T* col = a + static_cast<std::ptrdiff_t>(j) * lda;
+        double sum = 0.0;
         for (int i = 0; i < m; ++i) {
-            const T& x = a[i + static_cast<std::ptrdiff_t>(j) * lda];
-            if constexpr (kIsComplexPath<T>) {
-                if (!std::isfinite(x.real()) || !std::isfinite(x.imag())) return false;
-            } else {
-                if (!std::isfinite(x)) return false;
-            }
+            if constexpr (kIsComplexPath<T>)
+                sum += col[i].real() * 0.0 + col[i].imag() * 0.0;
+            else
+                sum += col[i] * 0.0;
         }
+        if (sum != sum) return false;
+    }
     return true;
 }
 
@@ -72,7 +76,7 @@ void scaleBlockByPow2(int m, int n, T* a, int lda, int e) {
 // is NaN, 0 for an empty block: the value of xLANGE("M") (the same magnitudes, the same test),
 // without its per-entry NaN test call.
 template <class T>
-double maxMagnitude(int m, int n, const T* a, int lda) {
+double maxMagnitudeOfAll(int m, int n, const T* a, int lda) {
     double value = 0.0;
     for (int j = 0; j < n; ++j) {
         const T* col = a + static_cast<std::ptrdiff_t>(j) * lda;
@@ -82,6 +86,46 @@ double maxMagnitude(int m, int n, const T* a, int lda) {
         }
     }
     return value;
+}
+
+// re^2 + im^2 of a complex entry, rounded (within 3 units of rounding of |x|^2 where no square
+// leaves the normal range).
+inline double squaredModulus(const cplx& x) { return x.real() * x.real() + x.imag() * x.imag(); }
+
+// Blocks of fewer entries take the modulus of every entry: two passes cost more there.
+inline constexpr int kModulusScanMinEntries = 16;
+
+template <class T>
+double maxMagnitude(int m, int n, const T* a, int lda) {
+    if constexpr (kIsComplexPath<T>) {
+        if (static_cast<long long>(m) * n < kModulusScanMinEntries)
+            return maxMagnitudeOfAll(m, n, a, lda);
+        // The complex modulus (hypot) only for the entries whose rounded squared modulus lies
+        // within 2^-40 of the largest: every other entry is smaller by far more than the
+        // rounding of either, so the largest modulus is the same value bit for bit. Where the
+        // squares may leave the normal range or a NaN takes part, every modulus as above.
+        double big = 0.0;
+        bool nan = false;
+        for (int j = 0; j < n; ++j) {
+            const T* col = a + static_cast<std::ptrdiff_t>(j) * lda;
+            for (int i = 0; i < m; ++i) {
+                const double s = squaredModulus(col[i]);
+                if (s > big) big = s;
+                nan |= s != s;
+            }
+        }
+        if (nan || !(big >= 0x1p-900 && big <= 0x1p900)) return maxMagnitudeOfAll(m, n, a, lda);
+        const double near = big * (1.0 - 0x1p-40);
+        double value = 0.0;
+        for (int j = 0; j < n; ++j) {
+            const T* col = a + static_cast<std::ptrdiff_t>(j) * lda;
+            for (int i = 0; i < m; ++i)
+                if (squaredModulus(col[i]) >= near) value = std::max(value, std::abs(col[i]));
+        }
+        return value;
+    } else {
+        return maxMagnitudeOfAll(m, n, a, lda);
+    }
 }
 
 // The largest real or imaginary part in magnitude over the m x n block at a (leading

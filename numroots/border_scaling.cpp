@@ -102,7 +102,7 @@ int borderBalance(const Window<T>& w, double normB, double normC, int k) {
 }  // namespace
 
 template <class T>
-BorderScaling scaleBorder(const Window<T>& w, const FirstNorms& norms, double absD, double* rwork) {
+BorderScaling scaleBorder(const Window<T>& w, const FirstNorms& norms, double absD) {
     BorderScaling r;
     const double scale = ordinaryScale(w, norms, absD);
     if (scale != 0.0) {
@@ -123,8 +123,8 @@ BorderScaling scaleBorder(const Window<T>& w, const FirstNorms& norms, double ab
         if (e != 0) {
             scaleVectorByPow2(w.h, w.b(), 1, e);
             scaleVectorByPow2(w.h, w.c(), w.ld, -e);
-            normB = la::lange("M", w.h, 1, w.b(), w.ld, rwork);
-            normC = la::lange("M", 1, w.h, w.c(), w.ld, rwork);
+            normB = maxMagnitude(w.h, 1, w.b(), w.ld);
+            normC = maxMagnitude(1, w.h, w.c(), w.ld);
             be = borderExponent(w, norms.normA, normB, normC, absD);
         }
     }
@@ -134,9 +134,9 @@ BorderScaling scaleBorder(const Window<T>& w, const FirstNorms& norms, double ab
     // (d; b) := 2^k*(d; b), (d, c) := 2^k*(d, c), entry by entry (2^k may lie beyond doubles)
     scaleVectorByPow2(w.h + 1, w.d(), 1, k);
     scaleVectorByPow2(w.h + 1, w.d(), w.ld, k);
-    r.normC = la::lange("M", 1, w.h, w.c(), w.ld, rwork);
+    r.normC = maxMagnitude(1, w.h, w.c(), w.ld);
     return r;
 }
 
-template BorderScaling scaleBorder(const Window<double>&, const FirstNorms&, double, double*);
-template BorderScaling scaleBorder(const Window<cplx>&, const FirstNorms&, double, double*);
+template BorderScaling scaleBorder(const Window<double>&, const FirstNorms&, double);
+template BorderScaling scaleBorder(const Window<cplx>&, const FirstNorms&, double);

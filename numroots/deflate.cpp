@@ -19,9 +19,9 @@ bool feedthroughIsSignificant(const RangedValue& absD, double tol, const RangedV
 
 template <class T>
 DeflatedSystem<T> deflate(T* sys, int n, double tol, T* work) {
-    // the state units first: e in the work array behind the 2(n+1) doubles of scratch
+    // the state units first: e in the work array behind the 4(n+1) doubles of scratch
     double* scratch = reinterpret_cast<double*>(work);
-    if (n > 0) balanceSystem(sys, n, reinterpret_cast<int*>(scratch + 2 * (n + 1)), scratch);
+    if (n > 0) balanceSystem(sys, n, reinterpret_cast<int*>(scratch + 4 * (n + 1)), scratch);
 
     DeflatedSystem<T> out;
     Window<T>& w = out.window;
@@ -29,7 +29,6 @@ DeflatedSystem<T> deflate(T* sys, int n, double tol, T* work) {
     w.ld = n + 1;
     w.origin = 0;
     w.h = n;
-    double* rwork = reinterpret_cast<double*>(work);
     const double absD = magnitude(*w.d());
 
     WideGain gain;
@@ -39,8 +38,8 @@ DeflatedSystem<T> deflate(T* sys, int n, double tol, T* work) {
         const double maxA = maxMagnitude(n, n, w.A(), w.ld);
         FirstNorms norms;
         norms.normA = maxA + 1.0;
-        norms.normB = la::lange("M", n, 1, w.b(), w.ld, rwork);
-        norms.normC = la::lange("M", 1, n, w.c(), w.ld, rwork);
+        norms.normB = maxMagnitude(n, 1, w.b(), w.ld);
+        norms.normC = maxMagnitude(1, n, w.c(), w.ld);
         const bool significant = feedthroughIsSignificant(
             rangedNorm(absD, 1, 1, w.d(), 1), tol, rangedNorm(norms.normB, n, 1, w.b(), w.ld),
             rangedNorm(norms.normC, 1, n, w.c(), w.ld), norms.normA);
@@ -53,7 +52,7 @@ DeflatedSystem<T> deflate(T* sys, int n, double tol, T* work) {
                 raw[1 + n + i] = w.c()[static_cast<std::ptrdiff_t>(i) * w.ld];
             }
             out.rawBorder = raw;
-            const BorderScaling s = scaleBorder(w, norms, absD, rwork);
+            const BorderScaling s = scaleBorder(w, norms, absD);
             gain = s.gain;
             out.normC = s.normC;
             out.maxA = maxA;  // the scaling touches the border only

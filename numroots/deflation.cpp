@@ -66,7 +66,7 @@ bool outOfDeflationRange(double x) {
 // it; *normC is then measured afresh.
 template <class T>
 DeflationScale scaleForDeflation(const Window<T>& w, const FirstNorms& norms, double maxA,
-                                 double* normC, double* rwork) {
+                                 double* normC) {
     DeflationScale ds;
     const int h = w.h, ld = w.ld;
     if (!outOfDeflationRange(maxA) && !outOfDeflationRange(norms.normB) &&
@@ -79,7 +79,7 @@ DeflationScale scaleForDeflation(const Window<T>& w, const FirstNorms& norms, do
     scaleVectorByPow2(h, w.b(), 1, ds.eb);
     if (ds.ec != 0) {
         scaleVectorByPow2(h, w.c(), ld, ds.ec);
-        *normC = la::lange("M", 1, h, w.c(), ld, rwork);
+        *normC = maxMagnitude(1, h, w.c(), ld);
     }
     return ds;
 }
@@ -471,8 +471,7 @@ Deflation<T> deflateStates(const Window<T>& given, const FirstNorms& norms, doub
     Deflation<T> r;
     r.window = given;
     r.normC = norms.normC;
-    double* rwork = reinterpret_cast<double*>(work);
-    const DeflationScale ds = scaleForDeflation(given, norms, maxA, &r.normC, rwork);
+    const DeflationScale ds = scaleForDeflation(given, norms, maxA, &r.normC);
     r.zeroExp = ds.eA;
 
     Window<T>& w = r.window;

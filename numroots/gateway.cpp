@@ -45,6 +45,28 @@ bool systemFits(std::int64_t ld, bool isComplex) {
     return bytes <= static_cast<std::uint64_t>(SIZE_MAX);
 }
 
+// Every imaginary part is zero (+0.0 or -0.0; a NaN is nonzero): the host's rule for dropping
+// the imaginary part of a result.
+bool imaginaryPartsAreZero(int count, const cplx* z) {
+    for (int t = 0; t < count; ++t)
+        if (z[t].imag() != 0.0) return false;
+    return true;
+}
+
+// An h x 1 result holding z[0..h-1], real where every imaginary part is zero (the array that
+// mxFreeImagIfZero would leave of a complex one, without its imaginary block).
+mxArray* columnResult(int h, const cplx* z) {
+    const bool real = imaginaryPartsAreZero(h, z);
+    mxArray* a = mxCreateDoubleMatrix(h, 1, real ? mxREAL : mxCOMPLEX);
+    double* pr = mxGetPr(a);
+    for (int t = 0; t < h; ++t) pr[t] = z[t].real();
+    if (!real) {
+        double* pi = mxGetPi(a);
+        for (int t = 0; t < h; ++t) pi[t] = z[t].imag();
+    }
+    return a;
+}
+
 template <class T>
 void computeZerosAndGain(const mxArray* M, int n, double tol, int nlhs, mxArray* plhs[]) {
     constexpr bool isComplex = !std::is_same_v<T, double>;
@@ -52,22 +74,24 @@ void computeZerosAndGain(const mxArray* M, int n, double tol, int nlhs, mxArray*
     const std::size_t ld = static_cast<std::size_t>(n) + 1;
     const std::size_t entries = ld * ld;
 
-    // All work memory from the host's zero-filling allocator: the workspace of systemZeros,
-    // with M = [d c; b A] as its first (n+1)^2 entries (used there in place), and the zeros.
+    // All work memory in one block from the host's zero-filling allocator: the workspace of
+    // systemZeros, with M = [d c; b A] as its first (n+1)^2 entries (used there in place), and
+    // behind it the zeros (max(1, n) complex entries).
     const std::size_t lwork = numroots::systemZerosWorkSize(n);
-    T* work = static_cast<T*>(mxCalloc(perEntry * lwork, 8));
+    const std::size_t zeroEntries = n > 0 ? static_cast<std::size_t>(n) : 1;
+    double* block = static_cast<double*>(mxCalloc(perEntry * lwork + 2 * zeroEntries, 8));
+    T* work = reinterpret_cast<T*>(block);
+    cplx* z = reinterpret_cast<cplx*>(block + perEntry * lwork);
     if constexpr (isComplex) {
-        double* w = reinterpret_cast<double*>(work);
         const double* pr = mxGetPr(M);
         const double* pi = mxGetPi(M);
         for (std::size_t e = 0; e < entries; ++e) {
-            w[2 * e] = pr[e];
-            if (pi != nullptr) w[2 * e + 1] = pi[e];
+            block[2 * e] = pr[e];
+            if (pi != nullptr) block[2 * e + 1] = pi[e];
         }
     } else {
         std::memcpy(work, mxGetPr(M), entries * sizeof(double));
     }
-    cplx* z = static_cast<cplx*>(mxCalloc(n > 0 ? static_cast<std::size_t>(n) : 1, sizeof(cplx)));
 
     int h = 0, info = 0;
     cplx gainValue;
@@ -76,26 +100,9 @@ void computeZerosAndGain(const mxArray* M, int n, double tol, int nlhs, mxArray*
                           static_cast<int>(ld), work[0], tol, z, &h, &gainValue, work, lwork,
                           &info);
 
-    mxArray* zeros = mxCreateDoubleMatrix(h, 1, mxCOMPLEX);
-    plhs[0] = zeros;
-    double* zr = mxGetPr(zeros);
-    double* zi = mxGetPi(zeros);
-    for (int t = 0; t < h; ++t) {
-        zr[t] = z[t].real();
-        zi[t] = z[t].imag();
-    }
-
-    mxFree(z);
-    mxFree(work);
-    mxFreeImagIfZero(zeros);
-
-    if (nlhs == 2) {
-        mxArray* gain = mxCreateDoubleMatrix(1, 1, mxCOMPLEX);
-        mxGetPr(gain)[0] = gainValue.real();
-        mxGetPi(gain)[0] = gainValue.imag();
-        plhs[1] = gain;
-        mxFreeImagIfZero(gain);
-    }
+    plhs[0] = columnResult(h, z);
+    mxFree(block);
+    if (nlhs == 2) plhs[1] = columnResult(1, &gainValue);
 }
 
 }  // namespace

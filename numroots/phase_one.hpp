@@ -10,7 +10,7 @@
 // The exact power-of-two similarity M := D^-1*M*D, D = diag(2^e0, ..., 2^en), that balances
 // the rows and columns of the bordered matrix m ((n+1) x (n+1), leading dimension n+1), e0 = 0.
 // Applied only where the exponents spread widely and every entry stays normal; returns whether
-// it was, with the exponents in e (n+1 entries; all 0 when not). scratch: 2(n+1) doubles.
+// it was, with the exponents in e (n+1 entries; all 0 when not). scratch: 4(n+1) doubles.
 template <class T>
 bool balanceSystem(T* m, int n, int* e, double* scratch);
 
@@ -28,9 +28,9 @@ struct BorderScaling {
 
 // (d; b) := s*(d; b), (d, c) := s*(d, c) with s = normA/sqrt(normB*normC + |d|), or, where that
 // s, its square or the scaled border would leave the normal range, the power of two nearest
-// to it that keeps the border in range. A is left alone. rwork: workspace of the norm routine.
+// to it that keeps the border in range. A is left alone.
 template <class T>
-BorderScaling scaleBorder(const Window<T>& w, const FirstNorms& norms, double absD, double* rwork);
+BorderScaling scaleBorder(const Window<T>& w, const FirstNorms& norms, double absD);
 
 // After the deflation: the window left, the product of the pivots (the leading coefficient of
 // P(s) divided by the final feedthrough), max|c| as the tolerance test used it, the exponent by

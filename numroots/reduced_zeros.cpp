@@ -341,11 +341,10 @@ ZerosOutcome zerosOf(const DeflatedSystem<T>& system, T* eblock, T* work, int lw
                      double* zi, const FormedProblemObserver<T>* observer) {
     const Window<T>& w = system.window;
     const int h = w.h;
-    double* rwork = reinterpret_cast<double*>(work);
     // normA = max|A| (the first phase's value where A is unchanged since), normB = max|b|
     WindowNorms nm;
     nm.normA = system.maxA >= 0.0 ? system.maxA : maxMagnitude(h, h, w.A(), w.ld);
-    nm.normB = la::lange("M", h, 1, w.b(), w.ld, rwork);
+    nm.normB = maxMagnitude(h, 1, w.b(), w.ld);
     nm.normC = system.normC;
     nm.absD = magnitude(*w.d());
 
@@ -353,7 +352,7 @@ ZerosOutcome zerosOf(const DeflatedSystem<T>& system, T* eblock, T* work, int lw
     int zeroExp = system.zeroExp;
     if (standardIsChosen(nm)) {
         out.problem = ZeroProblem::standard;
-        const double maxC = la::lange("M", 1, h, w.c(), w.ld, rwork);
+        const double maxC = maxMagnitude(1, h, w.c(), w.ld);
         if (!standardFormsInRange(w, nm, maxC)) zeroExp += scaleStandard(w, nm, maxC);
         formStandard(w);
         const DriverWork<T> dw(out.problem, h, work, lwork);

@@ -73,29 +73,38 @@ inline bool inNormalRange(double r, bool zeroFactor) {
 // ordinary formula gives it, and the Wide. `plainHolds` stays true while every step of the
 // plain form stayed in the normal range; comparisons then use the plain values, so that
 // ordinary data give the ordinary formula's decisions bit for bit.
+//
+// The Wide is formed only once the plain form leaves the range: while it holds, the Wide
+// equals wide(plain) (a product or quotient of normal doubles that stays normal is rounded
+// alike with its exponent apart), so `exact` is left empty then and exactOf() reads the
+// value off the plain one.
 struct RangedValue {
     double plain = 0.0;
-    Wide exact;
+    Wide exact;  // set only where plainHolds is false
     bool plainHolds = true;
 };
 
-inline RangedValue ranged(double x) { return {x, wide(x), true}; }
+inline Wide exactOf(const RangedValue& a) { return a.plainHolds ? wide(a.plain) : a.exact; }
+
+inline RangedValue ranged(double x) { return {x, Wide{}, true}; }
 // A quantity known only with its exponent apart (a norm whose plain value overflowed).
 inline RangedValue rangedWide(Wide x) { return {0.0, x, false}; }
 
 inline RangedValue operator*(const RangedValue& a, const RangedValue& b) {
     const double p = a.plain * b.plain;
-    return {p, a.exact * b.exact,
-            a.plainHolds && b.plainHolds && inNormalRange(p, a.plain == 0.0 || b.plain == 0.0)};
+    if (a.plainHolds && b.plainHolds && inNormalRange(p, a.plain == 0.0 || b.plain == 0.0))
+        return {p, Wide{}, true};
+    return {p, exactOf(a) * exactOf(b), false};
 }
 inline RangedValue operator/(const RangedValue& a, const RangedValue& b) {
     const double q = a.plain / b.plain;
-    return {q, a.exact / b.exact, a.plainHolds && b.plainHolds && inNormalRange(q, a.plain == 0.0)};
+    if (a.plainHolds && b.plainHolds && inNormalRange(q, a.plain == 0.0)) return {q, Wide{}, true};
+    return {q, exactOf(a) / exactOf(b), false};
 }
 // a > b; false when a NaN takes part.
 inline bool greater(const RangedValue& a, const RangedValue& b) {
     if (a.plainHolds && b.plainHolds) return a.plain > b.plain;
-    return greater(a.exact, b.exact);
+    return greater(exactOf(a), exactOf(b));
 }
 
 // ---- entries scaled by powers of two ------------------------------------------------------

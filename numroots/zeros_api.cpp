@@ -48,14 +48,23 @@ const T& entry(const T* v, int inc, int n, int t) {
     return inc > 0 ? v[t * step] : v[(static_cast<std::ptrdiff_t>(n) - 1 - t) * -step];
 }
 
+// x*0 is zero for a finite x and NaN otherwise (in either part on the complex path).
+double timesZero(double v) { return v * 0.0; }
+double timesZero(const cplx& v) { return v.real() * 0.0 + v.imag() * 0.0; }
+
 template <class T>
 bool allFinite(int n, const T* A, int lda, const T* b, int incb, const T* c, int incc, T d) {
     if (!finiteEntry(d)) return false;
     for (int t = 0; t < n; ++t)
         if (!finiteEntry(entry(b, incb, n, t)) || !finiteEntry(entry(c, incc, n, t))) return false;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-            if (!finiteEntry(A[i + static_cast<std::ptrdiff_t>(j) * lda])) return false;
+    // A column at a time: the column's products with zero summed are NaN exactly when it holds
+    // an entry that is not finite
+    for (int j = 0; j < n; ++j) {
+        const T* col = A + static_cast<std::ptrdiff_t>(j) * lda;
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i) sum += timesZero(col[i]);
+        if (sum != sum) return false;
+    }
     return true;
 }
 

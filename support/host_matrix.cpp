@@ -11,9 +11,16 @@ using idx = std::ptrdiff_t;
 inline idx rows(const mxArray* a) { return static_cast<idx>(mxGetM(a)); }
 inline idx cols(const mxArray* a) { return static_cast<idx>(mxGetN(a)); }
 
+// x*0 is zero for a finite x and NaN for an infinite or NaN one: a run of such products summed
+// is NaN exactly when the run holds an entry that is not finite. Tested a run at a time.
 bool finiteRun(const double* x, idx count) {
-    for (idx t = 0; t < count; ++t)
-        if (utIsInf(x[t]) || x[t] != x[t]) return false;
+    constexpr idx kRun = 64;
+    for (idx t0 = 0; t0 < count; t0 += kRun) {
+        const idx t1 = count - t0 < kRun ? count : t0 + kRun;
+        double sum = 0.0;
+        for (idx t = t0; t < t1; ++t) sum += x[t] * 0.0;
+        if (sum != sum) return false;
+    }
     return true;
 }
 

@@ -183,7 +183,7 @@ bool balancedOnPath(const Recorded& r) {
     const int ld = static_cast<int>(std::lround(std::sqrt(static_cast<double>(m.size()))));
     if (ld < 2) return false;
     std::vector<int> e(static_cast<std::size_t>(ld));
-    std::vector<double> scratch(2 * static_cast<std::size_t>(ld));
+    std::vector<double> scratch(4 * static_cast<std::size_t>(ld));
     return balanceSystem(m.data(), ld - 1, e.data(), scratch.data());
 }
 

@@ -4,10 +4,15 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include <random>
+
+#include "numroots/blocks.hpp"
 #include "numroots/wide.hpp"
 
 namespace {
@@ -41,7 +46,7 @@ TEST(RangedValue, ProductsAndQuotientsKeepTheirExponent) {
         for (std::size_t i = 1; i < c.factors.size(); ++i) v = v * ranged(c.factors[i]);
         for (double q : c.divisors) v = v / ranged(q);
         EXPECT_EQ(v.plainHolds, c.plainHolds);
-        EXPECT_NEAR(log2Of(v.exact), c.log2Expected, 1e-9);
+        EXPECT_NEAR(log2Of(exactOf(v)), c.log2Expected, 1e-9);
         if (c.plainHolds) {
             EXPECT_NEAR(std::log2(v.plain), c.log2Expected, 1e-9);
         }
@@ -130,6 +135,103 @@ TEST(InNormalRange, ZeroIsNormalOnlyWithAZeroFactor) {
     EXPECT_TRUE(inNormalRange(DBL_MIN, false));
     EXPECT_FALSE(inNormalRange(kInf, false));
     EXPECT_TRUE(inNormalRange(kNaN, false)) << "a NaN decides by itself";
+}
+
+// The complex max-abs norm takes the modulus of the entries near the largest squared modulus
+// only; it must give the value of the modulus of every entry, bit for bit, at every scale and
+// where many entries nearly tie (moduli one unit of rounding apart).
+struct NormCase {
+    std::string what;
+    double scale;          // entries of about this size
+    bool ties;             // every entry of the same modulus up to a few units of rounding
+    double planted = 0.0;  // where nonzero, this value is put into one entry's real part
+};
+
+double bitsAbove(double x, int k) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits += static_cast<std::uint64_t>(k);
+    std::memcpy(&x, &bits, sizeof bits);
+    return x;
+}
+
+TEST(MaxMagnitude, ComplexBlocksGiveTheModulusOfEveryEntry) {
+    // clang-format off
+    const std::vector<NormCase> cases = {
+        {"ordinary",                     1.0,        false},
+        {"near ties",                    1.0,        true},
+        {"large, squares in range",      0x1p440,    false},
+        {"large, near ties",             0x1p440,    true},
+        {"beyond the squares' range",    0x1p480,    false},
+        {"small, squares in range",      0x1p-440,   false},
+        {"below the squares' range",     0x1p-480,   false},
+        {"squares subnormal, near ties", 0x1p-530,   true},
+        {"subnormal parts",              0x1p-1060,  false},
+        {"an infinite entry",            1.0,        false, kInf},
+        {"a NaN entry",                  1.0,        false, kNaN},
+        {"an entry beyond the squares",  1.0,        false, 0x1p600},
+    };
+    // clang-format on
+    std::mt19937_64 rng(20270101);
+    std::normal_distribution<double> normal;
+    for (const NormCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int trial = 0; trial < 50; ++trial) {
+            // blocks below and above the size from which only the near entries are measured
+            const int m = 1 + trial % 7, n = 1 + trial % 5 + 4 * (trial % 2), lda = m + 2;
+            std::vector<cplx> a(static_cast<std::size_t>(lda) * n, cplx(kNaN, kNaN));
+            const cplx base(0.6 * c.scale, 0.8 * c.scale);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < m; ++i) {
+                    cplx& x = a[i + static_cast<std::size_t>(j) * lda];
+                    if (c.ties)
+                        x = cplx(bitsAbove(base.real(), static_cast<int>(rng() % 5)),
+                                 bitsAbove(base.imag(), static_cast<int>(rng() % 5)));
+                    else
+                        x = cplx(c.scale * normal(rng), c.scale * normal(rng));
+                }
+            if (c.planted != 0.0 || std::isnan(c.planted))
+                a[(trial % m) + static_cast<std::size_t>(trial % n) * lda].real(c.planted);
+            const double fast = maxMagnitude(m, n, a.data(), lda);
+            const double all = maxMagnitudeOfAll(m, n, a.data(), lda);
+            if (std::isnan(all))
+                EXPECT_TRUE(std::isnan(fast));
+            else
+                EXPECT_EQ(fast, all);
+        }
+    }
+    EXPECT_EQ(maxMagnitude(0, 3, static_cast<const cplx*>(nullptr), 1), 0.0) << "empty block";
+    const std::vector<cplx> zero(6, cplx(0.0, -0.0));
+    EXPECT_EQ(maxMagnitude(2, 3, zero.data(), 2), 0.0) << "zero block";
+}
+
+// The finiteness scan a column at a time: an infinite or NaN entry anywhere, in either part, and
+// only inside the block (the rows between columns are not read).
+TEST(IsFiniteBlock, FindsEveryEntryThatIsNotFinite) {
+    const int m = 3, n = 4, lda = 5;
+    for (double bad : {kInf, -kInf, kNaN}) {
+        for (int part = 0; part < 2; ++part) {
+            for (int at = 0; at < m * n; ++at) {
+                std::vector<cplx> a(static_cast<std::size_t>(lda) * n, cplx(kInf, kNaN));
+                std::vector<double> r(static_cast<std::size_t>(lda) * n, kNaN);
+                for (int j = 0; j < n; ++j)
+                    for (int i = 0; i < m; ++i) {
+                        a[i + static_cast<std::size_t>(j) * lda] = cplx(1e308, -1e-308);
+                        r[i + static_cast<std::size_t>(j) * lda] = -1e308;
+                    }
+                EXPECT_TRUE(isFiniteBlock(m, n, a.data(), lda));
+                EXPECT_TRUE(isFiniteBlock(m, n, r.data(), lda));
+                cplx& x = a[at % m + static_cast<std::size_t>(at / m) * lda];
+                if (part == 0)
+                    x.real(bad);
+                else
+                    x.imag(bad);
+                r[at % m + static_cast<std::size_t>(at / m) * lda] = bad;
+                EXPECT_FALSE(isFiniteBlock(m, n, a.data(), lda)) << bad << " at " << at;
+                EXPECT_FALSE(isFiniteBlock(m, n, r.data(), lda)) << bad << " at " << at;
+            }
+        }
+    }
 }
 
 }  // namespace
