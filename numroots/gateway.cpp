@@ -45,25 +45,17 @@ bool systemFits(std::int64_t ld, bool isComplex) {
     return bytes <= static_cast<std::uint64_t>(SIZE_MAX);
 }
 
-// Every imaginary part is zero (+0.0 or -0.0; a NaN is nonzero): the host's rule for dropping
-// the imaginary part of a result.
-bool imaginaryPartsAreZero(int count, const cplx* z) {
-    for (int t = 0; t < count; ++t)
-        if (z[t].imag() != 0.0) return false;
-    return true;
-}
-
-// An h x 1 result holding z[0..h-1], real where every imaginary part is zero (the array that
-// mxFreeImagIfZero would leave of a complex one, without its imaginary block).
+// An h x 1 complex result holding z[0..h-1], passed through mxFreeImagIfZero: the host sees
+// a real array whenever every imaginary part is zero.
 mxArray* columnResult(int h, const cplx* z) {
-    const bool real = imaginaryPartsAreZero(h, z);
-    mxArray* a = mxCreateDoubleMatrix(h, 1, real ? mxREAL : mxCOMPLEX);
+    mxArray* a = mxCreateDoubleMatrix(h, 1, mxCOMPLEX);
     double* pr = mxGetPr(a);
-    for (int t = 0; t < h; ++t) pr[t] = z[t].real();
-    if (!real) {
-        double* pi = mxGetPi(a);
-        for (int t = 0; t < h; ++t) pi[t] = z[t].imag();
+    double* pi = mxGetPi(a);
+    for (int t = 0; t < h; ++t) {
+        pr[t] = z[t].real();
+        pi[t] = z[t].imag();
     }
+    mxFreeImagIfZero(a);
     return a;
 }
 
