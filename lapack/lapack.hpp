@@ -22,6 +22,7 @@ double dlange_(const char* norm, const int* m, const int* n, const double* a, co
 double zlange_(const char* norm, const int* m, const int* n, const cplx* a, const int* lda,
                double* work, flen);
 double dznrm2_(const int* n, const cplx* x, const int* incx);
+double dnrm2_(const int* n, const double* x, const int* incx);
 
 // Level-1 BLAS: x := alpha*x, y := x, y := alpha*x + y, swaps and plane rotations.
 void dscal_(const int* n, const double* da, double* x, const int* incx);
@@ -55,13 +56,16 @@ void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, 
 void dtrmv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a,
             const int* lda, double* x, const int* incx, flen, flen, flen);
 
-// Level-3 BLAS: triangular matrix product and Hermitian rank-2k update.
+// Level-3 BLAS: triangular matrix product, symmetric rank-k and Hermitian rank-2k updates.
 void ztrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
             const int* n, const cplx* alpha, const cplx* a, const int* lda, cplx* b, const int* ldb,
             flen, flen, flen, flen);
 void dtrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
             const int* n, const double* alpha, const double* a, const int* lda, double* b,
             const int* ldb, flen, flen, flen, flen);
+void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha,
+            const double* a, const int* lda, const double* beta, double* c, const int* ldc, flen,
+            flen);
 void zher2k_(const char* uplo, const char* trans, const int* n, const int* k, const cplx* alpha,
              const cplx* a, const int* lda, const cplx* b, const int* ldb, const double* beta,
              cplx* c, const int* ldc, flen, flen);
@@ -130,6 +134,16 @@ void dgees_(const char* jobvs, const char* sort, void* select, const int* n, dou
             double* work, const int* lwork, int* bwork, int* info, flen, flen);
 void dgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work,
              const int* lwork, int* info);
+
+// Real quasi-triangular Sylvester equations op(A)*X + isgn*X*op(B) = scale*C: unblocked and
+// Level-3 (A and B upper quasi-triangular, 1 x 1 and 2 x 2 diagonal blocks).
+void dtrsyl_(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
+             const double* a, const int* lda, const double* b, const int* ldb, double* c,
+             const int* ldc, double* scale, int* info, flen, flen);
+void dtrsyl3_(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
+              const double* a, const int* lda, const double* b, const int* ldb, double* c,
+              const int* ldc, double* scale, int* iwork, const int* liwork, double* swork,
+              const int* ldswork, int* info, flen, flen);
 
 }  // extern "C"
 
