@@ -566,8 +566,11 @@ void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, 
         // X_s = (U_s*Q^T)^T*(U_s*Q^T): the product in T's space, which the estimate has read
         double* M = reinterpret_cast<double*>(T);
         const double* Us = reinterpret_cast<const double*>(work + at.us);
-        const double one = 1.0, zero = 0.0;
-        dgemm_("N", "T", &n, &n, &n, &one, Us, &n, Q, &n, &zero, M, &n, 1, 1);
+        // M = Q^T, then M := U_s*M (U_s upper triangular)
+        for (Index j = 0; j < n; ++j)
+            for (Index i = 0; i < n; ++i) M[i + j * n] = Q[j + i * n];
+        const double one = 1.0;
+        dtrmm_("L", "U", "N", "N", &n, &n, &one, Us, &n, M, &n, 1, 1, 1, 1);
         *info = finishFactor(n, M, p, k, U, ldu, scale, lapackWork);
         return;
     }
