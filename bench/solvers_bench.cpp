@@ -474,7 +474,7 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark((name + "recursive").c_str(), benchLyapunovReal, rows,
                                              numroots::solvers_internal::kLyapunovRealCrossover),
                 n);
-            for (int k : {16, 64, 128})
+            for (int k : {8, 24, 32, 64, 128})
                 configure(
                     benchmark::RegisterBenchmark((name + "recursive-c" + std::to_string(k)).c_str(),
                                                  benchLyapunovReal, rows, k),

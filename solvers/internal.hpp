@@ -112,7 +112,7 @@ void lyapunovFactorDiscreteRecursive(int n, int m, const cplx* A, int lda, cplx*
 //   work  lyapunovContinuousRealWorkSize(n, m, crossover) doubles.
 // Returns 0, or 1 (2) when a diagonal block of S has eigenvalues with Re = 0 (> 0), the first in
 // order deciding; the front ends test the eigenvalues with their margin before.
-constexpr int kLyapunovRealCrossover = 32;
+constexpr int kLyapunovRealCrossover = 16;
 std::size_t lyapunovContinuousRealWorkSize(int n, int m, int crossover);
 int lyapunovFactorContinuousReal(int n, int m, const double* S, int lds, double* B, int ldb,
                                  double* U, int ldu, double* work, int crossover);

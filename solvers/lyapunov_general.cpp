@@ -567,8 +567,12 @@ void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, 
         double* M = reinterpret_cast<double*>(T);
         const double* Us = reinterpret_cast<const double*>(work + at.us);
         // M = Q^T, then M := U_s*M (U_s upper triangular)
-        for (Index j = 0; j < n; ++j)
-            for (Index i = 0; i < n; ++i) M[i + j * n] = Q[j + i * n];
+        constexpr Index tile = 32;  // the transpose by tiles, which stay in cache
+        for (Index jj = 0; jj < n; jj += tile)
+            for (Index ii = 0; ii < n; ii += tile)
+                for (Index j = jj; j < std::min<Index>(jj + tile, n); ++j)
+                    for (Index i = ii; i < std::min<Index>(ii + tile, n); ++i)
+                        M[i + j * n] = Q[j + i * n];
         const double one = 1.0;
         dtrmm_("L", "U", "N", "N", &n, &n, &one, Us, &n, M, &n, 1, 1, 1, 1);
         *info = finishFactor(n, M, p, k, U, ldu, scale, lapackWork);

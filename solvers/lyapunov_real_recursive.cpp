@@ -90,6 +90,14 @@ void sylvesterBase(int k, int l, const double* M, Index ldm, const double* S, In
                     for (int h = 0; h < i; ++h) s += M[h + a * ldm] * F[h + c * ldf];
                     F[a + c * ldf] -= s;
                 }
+            if (p == 1 && r == 1) {  // (m(i,i) + s(q,q))*y = f
+                double pivot = M[i + i * ldm] + S[q + q * lds];
+                if (std::abs(pivot) < std::numeric_limits<double>::min())
+                    pivot = std::numeric_limits<double>::min();
+                F[i + q * ldf] /= pivot;
+                i += p;
+                continue;
+            }
             // M_ii^T*Y + Y*S_qq = F(i,q): (I (x) M_ii^T + S_qq^T (x) I)*vec(Y) = vec(F)
             const int d = p * r;
             double K[16] = {0.0}, x[4];
