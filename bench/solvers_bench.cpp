@@ -13,9 +13,12 @@
 //                    kernel, the recursive solver (crossover 32, "recursive-cK" for others);
 //                    counter trace = ||U||_F^2
 //   lyap-cont-full,  the full problem from a real general A and B (n x n): our front end
-//   lyap-disc-full   (complex Schur form, kernel, back-transformation, QR) against SLICOT's
-//                    SB03OD with FACT = 'N' (real Schur form, Hammarling, in real arithmetic);
-//                    counter trace = trace(X) = ||U||_F^2
+//   lyap-disc-full   against SLICOT's SB03OD with FACT = 'N' (real Schur form, Hammarling, in
+//                    real arithmetic); counter trace = trace(X) = ||U||_F^2. The "-b1" and
+//                    "-b10pct" variants take the first row, resp. the first n/10 rows, of B
+//   lyap-cont-real   (-b1, -b10pct) the real continuous solver on the real Schur form S of
+//                    the continuous case's A and B*Q (crossover 16, "recursive-cK" for
+//                    others) against SLICOT's SB03OU (QR of B*Q, then SB03OT)
 //   sylvester-full   A*X*B^H + X = C from complex general A, B (our front end only)
 //   lyap-cont-part   the parts of the continuous case: zgees (ours) and dgees (SB03OD's) on
 //                    the same A, and the kernel on the complex Schur form
