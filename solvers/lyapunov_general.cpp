@@ -52,8 +52,7 @@ struct LyapunovLayout {
         if (time == Time::continuous)  // the real solver's doubles, as complex entries
             kernelSize = std::max(
                 kernelSize,
-                (lyapunovContinuousRealWorkSize(n, std::min(m, n), kLyapunovRealCrossover) + 1) /
-                    2);
+                lyapunovContinuousRealWorkSize(n, std::min(m, n), kLyapunovRealCrossover) / 2 + 1);
         std::size_t lapackSize = std::max(schurWorkSize(n), upperFactorWorkSize(n));
         if (m > n) lapackSize = std::max({lapackSize, qrWorkSize(m, n), realQrWorkSize(m, n)});
         t = 0;
