@@ -135,16 +135,6 @@ void dgees_(const char* jobvs, const char* sort, void* select, const int* n, dou
 void dgeqrf_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work,
              const int* lwork, int* info);
 
-// Real quasi-triangular Sylvester equations op(A)*X + isgn*X*op(B) = scale*C: unblocked and
-// Level-3 (A and B upper quasi-triangular, 1 x 1 and 2 x 2 diagonal blocks).
-void dtrsyl_(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
-             const double* a, const int* lda, const double* b, const int* ldb, double* c,
-             const int* ldc, double* scale, int* info, flen, flen);
-void dtrsyl3_(const char* trana, const char* tranb, const int* isgn, const int* m, const int* n,
-              const double* a, const int* lda, const double* b, const int* ldb, double* c,
-              const int* ldc, double* scale, int* iwork, const int* liwork, double* swork,
-              const int* ldswork, int* info, flen, flen);
-
 }  // extern "C"
 
 // Overloads on the scalar type: one call site for the real and the complex path.
