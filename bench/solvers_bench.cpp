@@ -20,9 +20,12 @@
 //                    kernel, the recursive solver (crossover 32, "recursive-cK" for others);
 //                    counter trace = ||U||_F^2
 //   lyap-cont-full,  the full problem from a real general A and B (n x n): our front end
-//   lyap-disc-full   (complex Schur form, kernel, back-transformation, QR) against SLICOT's
-//                    SB03OD with FACT = 'N' (real Schur form, Hammarling, in real arithmetic);
-//                    counter trace = trace(X) = ||U||_F^2
+//   lyap-disc-full   against SLICOT's SB03OD with FACT = 'N' (real Schur form, Hammarling, in
+//                    real arithmetic); counter trace = trace(X) = ||U||_F^2. The "-b1" and
+//                    "-b10pct" variants take the first row, resp. the first n/10 rows, of B
+//   lyap-cont-real   (-b1, -b10pct) the real continuous solver on the real Schur form S of
+//                    the continuous case's A and B*Q (crossover 16, "recursive-cK" for
+//                    others) against SLICOT's SB03OU (QR of B*Q, then SB03OT)
 //   sylvester-full   A*X*B^H + X = C from complex general A, B (our front end only)
 //   lyap-cont-part   the parts of the continuous case: zgees (ours) and dgees (SB03OD's) on
 //                    the same A, and the kernel on the complex Schur form
@@ -301,25 +304,43 @@ LyapunovCase& lyapunovCase(bool discrete, int n) {
     return c;
 }
 
-void benchLyapunovFront(benchmark::State& state, bool discrete) {
+// The rows of B a full-problem benchmark takes: all n, one, or n/10 (the first rows of the
+// case's B).
+enum class Rows { all, one, tenth };
+int rowCount(Rows rows, int n) {
+    return rows == Rows::all ? n : rows == Rows::one ? 1 : std::max(1, n / 10);
+}
+std::string rowsSuffix(Rows rows) {
+    return rows == Rows::all ? "" : rows == Rows::one ? "-b1" : "-b10pct";
+}
+// The first m rows of the case's B (m x n, ld m).
+std::vector<double> firstRows(const LyapunovCase& c, int m) {
+    std::vector<double> b(static_cast<std::size_t>(m) * c.n);
+    for (int j = 0; j < c.n; ++j)
+        for (int i = 0; i < m; ++i) b[i + static_cast<std::size_t>(j) * m] = c.b(i, j);
+    return b;
+}
+
+void benchLyapunovFront(benchmark::State& state, bool discrete, Rows rows) {
     LyapunovCase& c = lyapunovCase(discrete, static_cast<int>(state.range(0)));
-    const int n = c.n;
+    const int n = c.n, m = rowCount(rows, n);
+    const std::vector<double> b = firstRows(c, m);
     std::vector<double> u(static_cast<std::size_t>(n) * n);
-    const std::size_t size = discrete ? numroots::lyapunovFactorDiscreteGeneralWorkSize(n, n)
-                                      : numroots::lyapunovFactorContinuousGeneralWorkSize(n, n);
+    const std::size_t size = discrete ? numroots::lyapunovFactorDiscreteGeneralWorkSize(n, m)
+                                      : numroots::lyapunovFactorContinuousGeneralWorkSize(n, m);
     std::vector<cplx> work(size);
     int info = 0;
     for (auto _ : state) {
         if (discrete)
-            numroots::lyapunovFactorDiscreteGeneral(n, n, c.a.data(), n, c.b.data(), n, u.data(), n,
+            numroots::lyapunovFactorDiscreteGeneral(n, m, c.a.data(), n, b.data(), m, u.data(), n,
                                                     work.data(), work.size(), &info);
         else
-            numroots::lyapunovFactorContinuousGeneral(n, n, c.a.data(), n, c.b.data(), n, u.data(),
-                                                      n, work.data(), work.size(), &info);
+            numroots::lyapunovFactorContinuousGeneral(n, m, c.a.data(), n, b.data(), m, u.data(), n,
+                                                      work.data(), work.size(), &info);
         benchmark::DoNotOptimize(u.data());
         benchmark::ClobberMemory();
     }
-    if (info != 0) state.SkipWithError("front end status nonzero");
+    if (info != 0) state.SkipWithError(("front end status " + std::to_string(info)).c_str());
     double t = 0.0;
     for (double x : u) t += x * x;
     state.counters["trace"] = t;
@@ -328,10 +349,13 @@ void benchLyapunovFront(benchmark::State& state, bool discrete) {
 #ifdef NR_BENCH_HAVE_SLICOT
 // SB03OD with FACT = 'N': its own real Schur factorisation, then the solver (TRANS = 'N':
 // A^T*X + X*A = -B^T*B for the continuous case, as ours).
-void benchLyapunovSb03odFull(benchmark::State& state, bool discrete) {
+void benchLyapunovSb03odFull(benchmark::State& state, bool discrete, Rows rows) {
     LyapunovCase& c = lyapunovCase(discrete, static_cast<int>(state.range(0)));
-    const int n = c.n, m = n, ldb = n;
-    std::vector<double> a(c.a.v.size()), q(c.a.v.size()), b(c.b.v.size()), wr(n), wi(n);
+    const int n = c.n, m = rowCount(rows, n), ldb = std::max(n, m);
+    // B in the leading m rows of an ldb x n array (SB03OD returns U there)
+    const std::vector<double> b0 = firstRows(c, m);
+    std::vector<double> a(c.a.v.size()), q(c.a.v.size()), wr(n), wi(n);
+    std::vector<double> b(static_cast<std::size_t>(ldb) * n);
     const int ldwork = 4 * n + 64 * n + n * n;
     std::vector<double> dwork(ldwork);
     double scale = 0.0;
@@ -339,7 +363,10 @@ void benchLyapunovSb03odFull(benchmark::State& state, bool discrete) {
     const char* dico = discrete ? "D" : "C";
     for (auto _ : state) {
         std::copy(c.a.v.begin(), c.a.v.end(), a.begin());
-        std::copy(c.b.v.begin(), c.b.v.end(), b.begin());
+        for (int j = 0; j < n; ++j)
+            std::copy(b0.begin() + static_cast<std::ptrdiff_t>(j) * m,
+                      b0.begin() + static_cast<std::ptrdiff_t>(j + 1) * m,
+                      b.begin() + static_cast<std::ptrdiff_t>(j) * ldb);
         sb03od_(dico, "N", "N", &n, &m, a.data(), &n, q.data(), &n, b.data(), &ldb, &scale,
                 wr.data(), wi.data(), dwork.data(), &ldwork, &info, 1, 1, 1);
         benchmark::DoNotOptimize(b.data());
@@ -451,6 +478,68 @@ void benchLyapunovTriangular(benchmark::State& state, bool discrete, int crossov
     state.counters["trace"] = t;
 }
 
+// The real solver on the real Schur form S of the continuous case and B*Q (B's first rows),
+// against SLICOT's SB03OU (the QR of B*Q, then SB03OT's real Hammarling on S).
+struct RealSchurCase {
+    Matrix<double> s, bq;
+};
+
+RealSchurCase& realSchurCase(int n, Rows rows) {
+    static std::map<std::pair<int, int>, std::unique_ptr<RealSchurCase>> cache;
+    auto& slot = cache[{n, static_cast<int>(rows)}];
+    if (slot) return *slot;
+    slot = std::make_unique<RealSchurCase>();
+    LyapunovCase& c = lyapunovCase(false, n);
+    const int m = rowCount(rows, n);
+    Matrix<double> q;
+    realSchur(c.a, slot->s, q);
+    const std::vector<double> b = firstRows(c, m);
+    slot->bq = Matrix<double>(m, n);
+    const double one = 1.0, zero = 0.0;
+    dgemm_("N", "N", &m, &n, &n, &one, b.data(), &m, q.data(), &n, &zero, slot->bq.data(), &m, 1,
+           1);
+    return *slot;
+}
+
+// crossover 0: SB03OU.
+void benchLyapunovReal(benchmark::State& state, Rows rows, int crossover) {
+    namespace si = numroots::solvers_internal;
+    const int n = static_cast<int>(state.range(0)), m = rowCount(rows, n);
+    RealSchurCase& c = realSchurCase(n, rows);
+    const int ldb = std::max(n, m);
+    std::vector<double> b(static_cast<std::size_t>(ldb) * n), u(static_cast<std::size_t>(n) * n);
+    std::vector<double> work(crossover ? si::lyapunovContinuousRealWorkSize(n, m, crossover)
+                                       : std::max(1, 4 * n)),
+        tau(std::min(n, m));
+    int info = 0;
+    for (auto _ : state) {
+        for (int j = 0; j < n; ++j)
+            std::copy(c.bq.v.begin() + static_cast<std::ptrdiff_t>(j) * m,
+                      c.bq.v.begin() + static_cast<std::ptrdiff_t>(j + 1) * m,
+                      b.begin() + static_cast<std::ptrdiff_t>(j) * ldb);
+        std::fill(u.begin(), u.end(), 0.0);
+        if (crossover) {
+            info = si::lyapunovFactorContinuousReal(n, m, c.s.data(), n, b.data(), ldb, u.data(), n,
+                                                    work.data(), crossover);
+        } else {
+#ifdef NR_BENCH_HAVE_SLICOT
+            const int discr = 0, ltrans = 0, ldwork = static_cast<int>(work.size());
+            double scale = 0.0;
+            sb03ou_(&discr, &ltrans, &n, &m, c.s.data(), &n, b.data(), &ldb, tau.data(), u.data(),
+                    &n, &scale, work.data(), &ldwork, &info);
+#endif
+        }
+        benchmark::DoNotOptimize(u.data());
+        benchmark::ClobberMemory();
+    }
+    if (info != 0) state.SkipWithError("status nonzero");
+    double t = 0.0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i <= j; ++i)
+            t += u[i + static_cast<std::size_t>(j) * n] * u[i + static_cast<std::size_t>(j) * n];
+    state.counters["trace"] = t;
+}
+
 void benchSylvesterFront(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Random rnd(31337ull * n);
@@ -469,7 +558,7 @@ void benchSylvesterFront(benchmark::State& state) {
         benchmark::DoNotOptimize(x.data());
         benchmark::ClobberMemory();
     }
-    if (info != 0) state.SkipWithError("front end status nonzero");
+    if (info != 0) state.SkipWithError(("front end status " + std::to_string(info)).c_str());
 }
 
 void configure(benchmark::internal::Benchmark* b, int n) {
@@ -531,14 +620,35 @@ int main(int argc, char** argv) {
     }
     for (int n : {50, 200, 500, 1000}) {
         for (bool discrete : {false, true}) {
-            const std::string op = discrete ? "solvers/lyap-disc-full/" : "solvers/lyap-cont-full/";
-            configure(
-                benchmark::RegisterBenchmark((op + "ours").c_str(), benchLyapunovFront, discrete),
-                n);
+            for (Rows rows : {Rows::all, Rows::one, Rows::tenth}) {
+                const std::string name =
+                    (discrete ? "solvers/lyap-disc-full" : "solvers/lyap-cont-full") +
+                    rowsSuffix(rows) + "/";
+                configure(benchmark::RegisterBenchmark((name + "ours").c_str(), benchLyapunovFront,
+                                                       discrete, rows),
+                          n);
 #ifdef NR_BENCH_HAVE_SLICOT
-            configure(benchmark::RegisterBenchmark((op + "sb03od").c_str(), benchLyapunovSb03odFull,
-                                                   discrete),
-                      n);
+                configure(benchmark::RegisterBenchmark((name + "sb03od").c_str(),
+                                                       benchLyapunovSb03odFull, discrete, rows),
+                          n);
+#endif
+            }
+        }
+        for (Rows rows : {Rows::one, Rows::tenth}) {
+            const std::string name = "solvers/lyap-cont-real" + rowsSuffix(rows) + "/";
+            configure(
+                benchmark::RegisterBenchmark((name + "recursive").c_str(), benchLyapunovReal, rows,
+                                             numroots::solvers_internal::kLyapunovRealCrossover),
+                n);
+            for (int k : {8, 24, 32, 64, 128})
+                configure(
+                    benchmark::RegisterBenchmark((name + "recursive-c" + std::to_string(k)).c_str(),
+                                                 benchLyapunovReal, rows, k),
+                    n);
+#ifdef NR_BENCH_HAVE_SLICOT
+            configure(
+                benchmark::RegisterBenchmark((name + "sb03ou").c_str(), benchLyapunovReal, rows, 0),
+                n);
 #endif
         }
         configure(benchmark::RegisterBenchmark("solvers/sylvester-full/ours", benchSylvesterFront),

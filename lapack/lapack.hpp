@@ -22,6 +22,7 @@ double dlange_(const char* norm, const int* m, const int* n, const double* a, co
 double zlange_(const char* norm, const int* m, const int* n, const cplx* a, const int* lda,
                double* work, flen);
 double dznrm2_(const int* n, const cplx* x, const int* incx);
+double dnrm2_(const int* n, const double* x, const int* incx);
 
 // Level-1 BLAS: x := alpha*x, y := x, y := alpha*x + y, swaps and plane rotations.
 void dscal_(const int* n, const double* da, double* x, const int* incx);
@@ -55,13 +56,16 @@ void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, 
 void dtrmv_(const char* uplo, const char* trans, const char* diag, const int* n, const double* a,
             const int* lda, double* x, const int* incx, flen, flen, flen);
 
-// Level-3 BLAS: triangular matrix product and Hermitian rank-2k update.
+// Level-3 BLAS: triangular matrix product, symmetric rank-k and Hermitian rank-2k updates.
 void ztrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
             const int* n, const cplx* alpha, const cplx* a, const int* lda, cplx* b, const int* ldb,
             flen, flen, flen, flen);
 void dtrmm_(const char* side, const char* uplo, const char* transa, const char* diag, const int* m,
             const int* n, const double* alpha, const double* a, const int* lda, double* b,
             const int* ldb, flen, flen, flen, flen);
+void dsyrk_(const char* uplo, const char* trans, const int* n, const int* k, const double* alpha,
+            const double* a, const int* lda, const double* beta, double* c, const int* ldc, flen,
+            flen);
 void zher2k_(const char* uplo, const char* trans, const int* n, const int* k, const cplx* alpha,
              const cplx* a, const int* lda, const cplx* b, const int* ldb, const double* beta,
              cplx* c, const int* ldc, flen, flen);

@@ -185,7 +185,7 @@ bool complexSchur(int n, const cplx* A, int lda, cplx* T, cplx* Z, cplx* w, cplx
 }
 
 bool realSchurRotated(int n, const double* A, int lda, cplx* T, double* Q, cplx* cs, cplx* sn,
-                      cplx* w, cplx* work) {
+                      cplx* w, cplx* work, double* realForm) {
     int lwork = 0;
     realSchurWorkDoubles(n, &lwork);
     const std::size_t nn = static_cast<std::size_t>(n) * n;
@@ -200,6 +200,7 @@ bool realSchurRotated(int n, const double* A, int lda, cplx* T, double* Q, cplx*
            1);
     if (info != 0) return false;
     std::copy(Qw, Qw + nn, Q);
+    if (realForm != nullptr) std::copy(S, S + nn, realForm);
     // S is quasi-triangular: 2 x 2 blocks on the diagonal for complex pairs
     for (Index j = 0; j < n; ++j)
         for (Index i = 0; i < n; ++i) T[i + j * n] = i <= j + 1 ? cplx(S[i + j * n], 0.0) : kZero;
@@ -336,6 +337,34 @@ void upperFactor(int n, cplx* M, double* U, int ldu, cplx* work) {
     for (Index i = 0; i < n; ++i) {
         const double sign = S[i + i * rows] < 0.0 ? -1.0 : 1.0;
         for (Index j = i; j < n; ++j) U[i + j * ldu] = sign * S[i + j * rows];
+    }
+}
+
+std::size_t realQrWorkSize(int r, int c) {
+    if (r < 1 || c < 1) return 0;
+    int info = 0, lwork = -1;
+    double dummy = 0.0, query = 0.0;
+    dgeqrf_(&r, &c, &dummy, &r, &dummy, &query, &lwork, &info);
+    // tau (c doubles), then dgeqrf's own work, counted in complex entries
+    return (static_cast<std::size_t>(c) + queried(query, static_cast<std::size_t>(c)) + 1) / 2;
+}
+
+void realTriangle(int r, int c, double* M, cplx* work) {
+    double* tau = reinterpret_cast<double*>(work);
+    int lwork = static_cast<int>(2 * realQrWorkSize(r, c) - static_cast<std::size_t>(c));
+    int info = 0;
+    dgeqrf_(&r, &c, M, &r, tau, tau + c, &lwork, &info);
+    for (Index j = 0; j < c; ++j)
+        for (Index i = j + 1; i < r; ++i) M[i + j * r] = 0.0;
+}
+
+void upperFactor(int n, double* M, double* U, int ldu, cplx* work) {
+    realTriangle(n, n, M, work);
+    for (Index j = 0; j < n; ++j)
+        for (Index i = 0; i < n; ++i) U[i + j * ldu] = 0.0;
+    for (Index i = 0; i < n; ++i) {
+        const double sign = M[i + i * n] < 0.0 ? -1.0 : 1.0;
+        for (Index j = i; j < n; ++j) U[i + j * ldu] = sign * M[i + j * n];
     }
 }
 

@@ -57,11 +57,13 @@ bool realSchurForm(int n, const double* A, int lda, double* S, double* Q, double
 // of S at rows and columns k-1, k is made triangular by a plane rotation G_k (scalars cs[k],
 // sn[k]; cs[k] = kNoRotation where there is none), taken for k = n-1 down to 1:
 // T = G*S*G^H and A = Z*T*Z^H with Z = Q*G_(n-1)^H*...*G_1^H. T (ld n), w its diagonal.
-// work holds schurWorkSize(n) entries; cs and sn (n entries each) may lie at its start.
+// work holds schurWorkSize(n) entries; cs and sn (n entries each) may lie at its start. With
+// realForm not null, the real Schur form S itself (n x n doubles, ld n) is written there too; it
+// may overlap A.
 constexpr double kNoRotation = 2.0;  // no |cs| of a rotation exceeds 1
 inline bool isRotation(const cplx& cs) { return cs.real() != kNoRotation; }
 bool realSchurRotated(int n, const double* A, int lda, cplx* T, double* Q, cplx* cs, cplx* sn,
-                      cplx* w, cplx* work);
+                      cplx* w, cplx* work, double* realForm = nullptr);
 // Columns k-1 and k of the rows x (at least k+1) matrix M (ld ld) := those columns times
 // G^H, resp. times G, for the rotation G = [conj(cs) sn; -conj(sn) cs].
 void rotateColumnsByAdjoint(int rows, int cols, cplx* M, Index ld, Index k, const cplx& cs,
@@ -90,6 +92,16 @@ std::size_t upperFactorWorkSize(int n);
 // Gram matrix Re(M^H*M) is M^H*M for a real product, so that U is real.
 void upperFactor(int n, cplx* M, cplx* U, int ldu, cplx* work);
 void upperFactor(int n, cplx* M, double* U, int ldu, cplx* work);
+// The same for a real M (n x n doubles, ld n, destroyed) by dgeqrf; work holds
+// realQrWorkSize(n, n) entries (upperFactorWorkSize(n) is more).
+void upperFactor(int n, double* M, double* U, int ldu, cplx* work);
+
+// Workspace (complex entries) for realTriangle with an r x c matrix.
+std::size_t realQrWorkSize(int r, int c);
+// M (r x c doubles, ld r, r >= c) := the R of its QR factorisation M = Q*R: the c x c upper
+// triangle in its first rows, zeros below (M^T*M = R^T*R). work holds realQrWorkSize(r, c)
+// entries.
+void realTriangle(int r, int c, double* M, cplx* work);
 
 // The QR factor of an r x c matrix M (ld r, r >= c, destroyed): the c x c upper triangle R
 // with B^H*B = R^H*R written to R (ld c, zeros below). work holds qrWorkSize(r, c) entries.

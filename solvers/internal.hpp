@@ -99,6 +99,33 @@ void lyapunovFactorDiscreteRecursive(int n, int m, const cplx* A, int lda, cplx*
                                      cplx* U, int ldu, cplx* work, std::size_t lwork, int crossover,
                                      int* info);
 
+// lyapunovFactorContinuousReal: U with X = U^T*U, S^T*X + X*S + B^T*B = 0, S real upper
+// quasi-triangular (a real Schur form: 1 x 1 and 2 x 2 diagonal blocks, every eigenvalue with
+// Re < 0), U real upper triangular with nonnegative diagonal. The block form of Hammarling's
+// method of the complex solver in real arithmetic: S is halved at a multiple of 8 (one more or
+// less where that would split a 2 x 2 block); blocks of order at most `crossover` (>= 1) are
+// done one diagonal block of S at a time. The coupling equations M^T*U_TR + U_TR*S_BR = F are
+// solved by solveTransposedQuasiSylvester below.
+//   S     n x n, lds >= n; entries below the first subdiagonal are not read.
+//   B     m x n (m >= 1), ldb >= m: scratch (C = B*U^-1 on return).
+//   U     n x n, ldu >= n: its upper triangle written; the strictly lower part not touched.
+//   work  lyapunovContinuousRealWorkSize(n, m, crossover) doubles.
+// Returns 0, or 1 (2) when a diagonal block of S has eigenvalues with Re = 0 (> 0), the first in
+// order deciding; the front ends test the eigenvalues with their margin before.
+constexpr int kLyapunovRealCrossover = 16;
+std::size_t lyapunovContinuousRealWorkSize(int n, int m, int crossover);
+int lyapunovFactorContinuousReal(int n, int m, const double* S, int lds, double* B, int ldb,
+                                 double* U, int ldu, double* work, int crossover);
+
+// M^T*Y + Y*S = F for Y (k x l), M (k x k) and S (l x l) upper quasi-triangular with 2 x 2
+// diagonal blocks of any form (not only LAPACK's standard one); Y overwrites F. Recursive,
+// never splitting a 2 x 2 block, with block-by-block substitution (each 1 x 1, 2 x 2 or 4 x 4
+// system by Gaussian elimination with complete pivoting, a pivot below eps times the system's
+// largest entry raised to that) for blocks of at most `crossover` (>= 1).
+void solveTransposedQuasiSylvester(int k, int l, const double* M, std::ptrdiff_t ldm,
+                                   const double* S, std::ptrdiff_t lds, double* F,
+                                   std::ptrdiff_t ldf, int crossover);
+
 // A^H*Y + Y*B = F for Y (k x l), A (k x k) and B (l x l) upper triangular; Y overwrites F.
 // Recursive, with column-by-column substitution for blocks of at most `crossover` (>= 1).
 void solveAdjointSylvester(int k, int l, const cplx* A, std::ptrdiff_t lda, const cplx* B,

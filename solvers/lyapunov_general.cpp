@@ -34,22 +34,31 @@ std::size_t conditionWorkSize(Time time, int n) {
 
 // Where each piece of the workspace starts (complex entries): the recursive solver's
 // workspace at `solver`, the condition estimate's at `estimate` (over the right-hand
-// factor's pieces, free by then).
+// factor's pieces, free by then). The real continuous path (real data) keeps its real Schur
+// form S and its factor U_s (n x n doubles each) in V's space (`s`, `us`), B*Q (m x n
+// doubles) in Bc's second half, its real solver's doubles at `solver` and the real product
+// U_s*Q^T (n x n doubles) in T's space once the condition estimate has read T.
 struct LyapunovLayout {
-    std::size_t t, z, v, a, w, exponents, rotations, bc, bz, solver, estimate, lapack, total;
+    std::size_t t, z, v, a, s, us, w, exponents, rotations, bc, bz, solver, estimate, lapack, total;
     LyapunovLayout(Time time, int n, int m) {
         const std::size_t nn = static_cast<std::size_t>(n) * n;
         const std::size_t mn = static_cast<std::size_t>(m) * n;
-        const std::size_t kernelSize =
+        std::size_t kernelSize =
             time == Time::continuous
                 ? numroots::lyapunovContinuousRecursiveWorkSize(n, std::min(m, n))
                 : numroots::lyapunovDiscreteRecursiveWorkSize(n, std::min(m, n));
+        if (time == Time::continuous)  // the real solver's doubles, as complex entries
+            kernelSize = std::max(
+                kernelSize,
+                lyapunovContinuousRealWorkSize(n, std::min(m, n), kLyapunovRealCrossover) / 2 + 1);
         std::size_t lapackSize = std::max(schurWorkSize(n), upperFactorWorkSize(n));
-        if (m > n) lapackSize = std::max(lapackSize, qrWorkSize(m, n));
+        if (m > n) lapackSize = std::max({lapackSize, qrWorkSize(m, n), realQrWorkSize(m, n)});
         t = 0;
         z = t + nn;
         v = z + nn;
         a = v;  // the prepared A lives in V until the Schur form is found
+        s = v;
+        us = v + (nn + 1) / 2;
         w = v + nn;
         exponents = w + n;          // n ints in n entries
         rotations = exponents + n;  // the real Schur form's rotations: cs, sn (n each)
@@ -185,7 +194,8 @@ double conditionEstimate(Time time, int n, const cplx* T, cplx* work) {
 // A bound on the exponent that column j of the factor reaches: |U_s(i,j)| <= ||M(:,j)|| <=
 // sqrt(2n)*max of the parts of M(:,j), so ilogb of that maximum plus 1 + ceil(log2(sqrt(2n))),
 // with the column's shift. INT_MIN for a zero column.
-int columnExponent(int n, const cplx* M, Index j, int shift) {
+template <class T>
+int columnExponent(int n, const T* M, Index j, int shift) {
     double big = 0.0;
     for (Index i = 0; i < n; ++i) big = std::max(big, largestPart(M[i + j * n]));
     if (big == 0.0) return INT_MIN;
@@ -194,10 +204,12 @@ int columnExponent(int n, const cplx* M, Index j, int shift) {
 
 // The real Schur path of real data (Z = Q*G^H, Q real, G the rotations of realSchurRotated).
 bool realSchur(int n, const double* A, int lda, cplx* T, double* Q, cplx* cs, cplx* sn, cplx* w,
-               cplx* work) {
-    return realSchurRotated(n, A, lda, T, Q, cs, sn, w, work);
+               cplx* work, double* S) {
+    return realSchurRotated(n, A, lda, T, Q, cs, sn, w, work, S);
 }
-bool realSchur(int, const cplx*, int, cplx*, double*, cplx*, cplx*, cplx*, cplx*) { return false; }
+bool realSchur(int, const cplx*, int, cplx*, double*, cplx*, cplx*, cplx*, cplx*, double*) {
+    return false;
+}
 
 // Bz := Bc*Z for real Bc (m x n, zero imaginary parts, overwritten): one real product with Q,
 // then the rotations on pairs of columns, in the reduction's order.
@@ -232,6 +244,68 @@ void timesRealZAdjoint(int n, cplx* V, const double* Q, const cplx* cs, const cp
     dgemm_("N", "T", &n, &n, &n, &one, Vre, &n, Q, &n, &zero, Mre, &n, 1, 1);
     dgemm_("N", "T", &n, &n, &n, &one, Vim, &n, Q, &n, &zero, Mim, &n, 1, 1);
     for (Index t = 0; t < nn; ++t) M[t] = cplx(Mre[t], Mim[t]);
+}
+
+// The continuous equation of real data in real arithmetic: B*Q, reduced to its QR triangle
+// when m > n, and the real recursive solver on the real Schur form S for U_s (at `us`).
+// Returns the solver's status (0, or 1 / 2, not reached after the front end's test).
+int realContinuous(const LyapunovLayout& at, int n, int m, const double* Q, cplx* work) {
+    const Index nn = static_cast<Index>(n) * n, mn = static_cast<Index>(m) * n;
+    const double* S = reinterpret_cast<const double*>(work + at.s);
+    double* Us = reinterpret_cast<double*>(work + at.us);
+    std::fill(Us, Us + nn, 0.0);
+    const double one = 1.0, zero = 0.0;
+    if (m > 0) {
+        cplx* Bc = work + at.bc;
+        double* Bre = reinterpret_cast<double*>(Bc);  // the real parts in place (forward is safe)
+        for (Index t = 0; t < mn; ++t) Bre[t] = Bc[t].real();
+        double* BQ = Bre + mn;  // Bc's space holds at least 2*m*n doubles
+        // BQ = B_s*Q
+        dgemm_("N", "N", &m, &n, &n, &one, Bre, &m, Q, &n, &zero, BQ, &m, 1, 1);
+        // (B*Q)^T*(B*Q) = R^T*R: the solver then works on n rows instead of m
+        if (m > n) realTriangle(m, n, BQ, work + at.lapack);
+        const int rows = std::min(m, n);
+        if (int info = lyapunovFactorContinuousReal(n, rows, S, n, BQ, m, Us, n,
+                                                    reinterpret_cast<double*>(work + at.solver),
+                                                    kLyapunovRealCrossover))
+            return info;
+    }
+    return 0;
+}
+
+bool finite(double x) { return std::isfinite(x); }
+bool finite(const cplx& x) { return std::isfinite(x.real()) && std::isfinite(x.imag()); }
+
+// U := the upper triangular factor of M^H*M (n x n, ld n, destroyed) times 2^(beta - alpha)
+// D^-1, with its scale: the last phase of both paths. Column j of U = 2^(beta-alpha) U_s D^-1
+// reaches the exponent of column j of M with its shift; a power of two scale <= 1 keeps the
+// largest below the overflow threshold. Returns kSolved or kFactorOverflow (U untouched).
+template <class Mt, class Out>
+int finishFactor(int n, Mt* M, const Prepared& p, const int* k, Out* U, int ldu, double* scale,
+                 cplx* lapackWork) {
+    int top = INT_MIN;
+    for (Index j = 0; j < n; ++j) {
+        for (Index i = 0; i < n; ++i)
+            if (!finite(M[i + j * n])) return kFactorOverflow;
+        top = std::max(top, columnExponent(n, M, j, p.beta - p.alpha - k[j]));
+    }
+    const int down = top > std::numeric_limits<double>::max_exponent - 1
+                         ? top - (std::numeric_limits<double>::max_exponent - 1)
+                         : 0;
+    if (down > 0 && (scale == nullptr || down > 1074)) return kFactorOverflow;
+    upperFactor(n, M, U, ldu, lapackWork);
+    if (down > 0 || p.beta != 0 || p.alpha != 0 || p.copied)  // else U is U_s, bit for bit
+        for (Index j = 0; j < n; ++j) {
+            const int e = p.beta - p.alpha - k[j] - down;
+            if (e != 0)
+                for (Index i = 0; i <= j; ++i) U[i + j * ldu] = scaled(U[i + j * ldu], e);
+        }
+    if (scale) *scale = std::ldexp(1.0, -down);
+    return kSolved;
+}
+// A real M gives a real U only; the complex overloads never take the real path.
+int finishFactor(int, double*, const Prepared&, const int*, cplx*, int, double*, cplx*) {
+    return kFactorOverflow;
 }
 
 // The argument positions (1-based) of the extended form; the short form has no trans, scale
@@ -291,7 +365,10 @@ void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, 
     cplx* sn = cs + n;
     const In* Ause = p.copied ? As : A;
     const int ldAuse = p.copied ? n : lda;
-    const bool converged = real ? realSchur(n, Ause, ldAuse, T, Q, cs, sn, w, lapackWork)
+    // real data in continuous time is solved in real arithmetic on the real Schur form S
+    const bool realSolve = real && time == Time::continuous;
+    double* S = realSolve ? reinterpret_cast<double*>(work + at.s) : nullptr;
+    const bool converged = real ? realSchur(n, Ause, ldAuse, T, Q, cs, sn, w, lapackWork, S)
                                 : complexSchur(n, Ause, ldAuse, T, Z, w, lapackWork);
     if (!converged) {
         *info = kSchurNotConverged;
@@ -299,6 +376,29 @@ void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, 
     }
     const Region region = time == Time::continuous ? Region::continuous : Region::discrete;
     if ((*info = stabilityStatus(region, n, T, n, false)) != kSolved) return;
+
+    if (realSolve) {
+        // S^T*Y + Y*S + (B_s*Q)^T*(B_s*Q) = 0 for Y = Q^T*X_s*Q = U_s^T*U_s
+        if (const int solverInfo = realContinuous(at, n, m, Q, work)) {  // not reached
+            *info = solverInfo == 1 ? kBoundaryEigenvalue : kUnstableEigenvalue;
+            return;
+        }
+        if (cond) *cond = conditionEstimate(time, n, T, work + at.estimate);
+        // X_s = (U_s*Q^T)^T*(U_s*Q^T): the product in T's space, which the estimate has read
+        double* M = reinterpret_cast<double*>(T);
+        const double* Us = reinterpret_cast<const double*>(work + at.us);
+        // M = Q^T, then M := U_s*M (U_s upper triangular)
+        constexpr Index tile = 32;  // the transpose by tiles, which stay in cache
+        for (Index jj = 0; jj < n; jj += tile)
+            for (Index ii = 0; ii < n; ii += tile)
+                for (Index j = jj; j < std::min<Index>(jj + tile, n); ++j)
+                    for (Index i = ii; i < std::min<Index>(ii + tile, n); ++i)
+                        M[i + j * n] = Q[j + i * n];
+        const double one = 1.0;
+        dtrmm_("L", "U", "N", "N", &n, &n, &one, Us, &n, M, &n, 1, 1, 1, 1);
+        *info = finishFactor(n, M, p, k, U, ldu, scale, lapackWork);
+        return;
+    }
 
     // The transformed equation for Y = Z^H*X*Z = V^H*V, right-hand factor B_s*Z.
     std::fill(V, V + static_cast<std::size_t>(n) * n, cplx(0.0, 0.0));
@@ -331,37 +431,12 @@ void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, 
     }
     if (cond) *cond = conditionEstimate(time, n, T, work + at.estimate);
 
-    // X_s = (V*Z^H)^H*(V*Z^H); V*Z^H = Q*U_s. Column j of U = 2^(beta-alpha) U_s D^-1 reaches
-    // the exponent of column j of V*Z^H with its shift; a power of two scale <= 1 keeps the
-    // largest below the overflow threshold.
+    // X_s = (V*Z^H)^H*(V*Z^H); V*Z^H = Q*U_s
     if (real)
         timesRealZAdjoint(n, V, Q, cs, sn, work + at.bc, T);
     else
         multiply("N", "C", n, n, n, V, Z, T);
-    int top = INT_MIN;
-    for (Index j = 0; j < n; ++j) {
-        for (Index i = 0; i < n; ++i)
-            if (!std::isfinite(T[i + j * n].real()) || !std::isfinite(T[i + j * n].imag())) {
-                *info = kFactorOverflow;
-                return;
-            }
-        top = std::max(top, columnExponent(n, T, j, p.beta - p.alpha - k[j]));
-    }
-    const int down = top > std::numeric_limits<double>::max_exponent - 1
-                         ? top - (std::numeric_limits<double>::max_exponent - 1)
-                         : 0;
-    if (down > 0 && (scale == nullptr || down > 1074)) {
-        *info = kFactorOverflow;
-        return;
-    }
-    upperFactor(n, T, U, ldu, lapackWork);
-    if (down > 0 || p.beta != 0 || p.alpha != 0 || p.copied)  // else U is U_s, bit for bit
-        for (Index j = 0; j < n; ++j) {
-            const int e = p.beta - p.alpha - k[j] - down;
-            if (e != 0)
-                for (Index i = 0; i <= j; ++i) U[i + j * ldu] = scaled(U[i + j * ldu], e);
-        }
-    if (scale) *scale = std::ldexp(1.0, -down);
+    *info = finishFactor(n, T, p, k, U, ldu, scale, lapackWork);
 }
 
 template <class In, class Out>

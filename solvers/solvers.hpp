@@ -215,7 +215,11 @@ void lyapunovFactorDiscreteRecursive(int n, int m, const cplx* A, int lda, cplx*
 // block); lyapunovFactorContinuousRecursive finds V with T^H*Y + Y*T + (B*Z)^H*(B*Z) = 0,
 // Y = V^H*V (B*Z first reduced to a triangle by QR when m > n); then X = Z*Y*Z^H =
 // (V*Z^H)^H*(V*Z^H), and the QR factorisation V*Z^H = Q*U gives the upper triangular U with
-// real nonnegative diagonal and X = U^H*U. A and B are balanced and scaled first (above).
+// real nonnegative diagonal and X = U^H*U. Real A and B are solved in real arithmetic
+// instead: A = Q*S*Q^T (dgees, S quasi-triangular), a recursive block form of Hammarling's
+// method on S (2 x 2 blocks never split) finds V with S^T*Y + Y*S + (B*Q)^T*(B*Q) = 0, and
+// the real QR of V*Q^T gives U; the eigenvalue test and cond still use the complex triangular
+// form T of the same S. A and B are balanced and scaled first (above).
 //
 //   n     in   order of A, X and U (>= 0).
 //   m     in   rows of B (>= 0; m = 0 gives U = 0 for a stable A).
