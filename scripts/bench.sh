@@ -9,6 +9,7 @@
 #   --solvers-only  only the Level-3 solvers' benchmark (solvers_bench) in each flavour and its
 #                 block of the report (docs/performance.md's "solvers" block and
 #                 docs/performance-solvers.png)
+#   --skip-solvers  everything but the solvers' benchmark (its block is left as it is)
 #   --jobs N      parallel build jobs (default 2)
 #   --build-root  where the build directories go (default build); they are named
 #                 <prefix><flavour>, prefix default "bench-"
@@ -22,6 +23,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quick=0
 solvers_only=0
+skip_solvers=0
 jobs=2
 build_root=$root/build
 prefix=bench-
@@ -31,6 +33,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
     --solvers-only) solvers_only=1 ;;
+    --skip-solvers) skip_solvers=1 ;;
     --jobs) jobs=$2; shift ;;
     --build-root) build_root=$2; shift ;;
     --prefix) prefix=$2; shift ;;
@@ -166,9 +169,11 @@ if [ $quick -eq 0 ]; then
     >> "$results/machine.txt"
 fi
 
-: > "$results/solvers-machine.txt"
-solvers
-cat "$results/solvers-machine.txt" >> "$results/machine.txt"
+if [ $skip_solvers -eq 0 ]; then
+  : > "$results/solvers-machine.txt"
+  solvers
+  cat "$results/solvers-machine.txt" >> "$results/machine.txt"
+fi
 
 # 4. Instruction counts, reference flavour.
 log "callgrind, load $(loadavg)"
