@@ -103,20 +103,24 @@ void flip(bool rows, bool cols, int m, int n, T* C, Index ldc) {
             std::swap_ranges(C + j * ldc, C + j * ldc + m, C + (n - 1 - j) * ldc);
 }
 
-double largestPartOf(const cplx& x) { return std::max(std::abs(x.real()), std::abs(x.imag())); }
-
 // max over the m x n block of ilogb of the largest part, INT_MIN when all are zero; false
-// when an entry is not finite.
+// when an entry is not finite. One pass over the parts' magnitudes (a NaN or an infinity
+// fails v <= max), one ilogb of the largest at the end: ilogb is monotone, so the exponent is
+// the same as the largest of the entries' own.
 bool blockExponent(int m, int n, const cplx* C, Index ldc, int* e) {
-    *e = INT_MIN;
+    const double top = std::numeric_limits<double>::max();
+    double big = 0.0;
+    bool finite = true;
     for (Index j = 0; j < n; ++j)
         for (Index i = 0; i < m; ++i) {
             const cplx x = C[i + j * ldc];
-            if (!std::isfinite(x.real()) || !std::isfinite(x.imag())) return false;
-            const double v = largestPartOf(x);
-            if (v != 0.0) *e = std::max(*e, std::ilogb(v));
+            const double re = std::abs(x.real()), im = std::abs(x.imag());
+            finite = finite && re <= top && im <= top;
+            const double v = re > im ? re : im;
+            big = v > big ? v : big;
         }
-    return true;
+    *e = big == 0.0 ? INT_MIN : std::ilogb(big);
+    return finite;
 }
 
 void scaleBlock(int m, int n, cplx* C, Index ldc, int e) {

@@ -708,9 +708,10 @@ TEST_P(RealDiscreteSolution, MatchesTheComplexPath) {
     EXPECT_EQ(work[size], cplx(12345.0, 0.0));
     Mat X(n, n);
     for (int t = 0; t < n * n; ++t) X.v[t] = x[t];
-    if (symmetric)
+    if (symmetric) {
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < j; ++i) EXPECT_EQ(x[i + j * n], x[j + i * n]);
+    }
     EXPECT_LT(steinResidual(trans, A, X, Q), 20.0 * n);
     Mat Xc = Q;
     Mat Ac = A;
