@@ -667,8 +667,8 @@ double steinResidual(char trans, const Mat& A, const Mat& X, const Mat& Q) {
 // Real A whose real Schur form has 2 x 2 blocks on both sides of the Stein solver's split
 // points (n = 40 splits at 24, 100 at 48 and 24, 34 at 16; 'N' works on the reversed form, so
 // the mirrored rows n-2-k are placed too): X of the real path against the complex path on the
-// same data and by residual, for Q symmetric (X then exactly symmetric) and nonsymmetric;
-// nothing is written behind lwork.
+// same data, against SLICOT's SB03MD where installed (symmetric Q), and by residual, for Q
+// symmetric (X then exactly symmetric) and nonsymmetric; nothing is written behind lwork.
 TEST_P(RealDiscreteSolution, MatchesTheComplexPath) {
     const auto [dc, trans, symmetric] = GetParam();
     const int n = dc.n;
@@ -718,6 +718,24 @@ TEST_P(RealDiscreteSolution, MatchesTheComplexPath) {
     numroots::lyapunovSolutionDiscreteGeneral(trans, n, Ac.data(), n, Xc.data(), n, &scale, &info);
     ASSERT_EQ(info, numroots::kSolved);
     expectNear(X, Xc, 1e-12 * std::max(1.0, normF(Xc)));
+#if NR_HAVE_SLICOT
+    // SB03MD, DICO = 'D': op(A)^T*X*op(A) - X = scale*C with C = -Q, op(A) = A ('N') or A^T;
+    // it takes C symmetric (reads one triangle)
+    if (!symmetric) return;
+    std::vector<double> as = a, u(n * n), cs(n * n), wr(n), wi(n), dwork(4 * n * n + 16 * n);
+    std::vector<int> iwork(n * n + 1);
+    for (int t = 0; t < n * n; ++t) cs[t] = -Q.v[t].real();
+    double sscale = 0.0, sep = 0.0, ferr = 0.0;
+    const int ldwork = static_cast<int>(dwork.size());
+    int sinfo = -1;
+    sb03md_("D", "X", "N", trans == 'N' ? "N" : "T", &n, as.data(), &n, u.data(), &n, cs.data(), &n,
+            &sscale, &sep, &ferr, wr.data(), wi.data(), iwork.data(), dwork.data(), &ldwork, &sinfo,
+            1, 1, 1, 1);
+    ASSERT_EQ(sinfo, 0);
+    Mat Xs(n, n);
+    for (int t = 0; t < n * n; ++t) Xs.v[t] = cs[t] / sscale;
+    expectNear(X, Xs, 1e-12 * std::max(1.0, normF(Xs)));
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
