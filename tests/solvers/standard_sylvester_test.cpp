@@ -810,6 +810,48 @@ TEST(RealDiscreteSolutionStatus, NearlySingularPairs) {
     EXPECT_EQ(untouched, 7.0);
 }
 
+// Q scaled by 2^+-600 (outside the range solved as it stands, so scaled back in by a power of
+// two and out again) gives X scaled by the same power exactly, bit for bit, for both trans;
+// an X beyond the range gives kSingularOperator with Q unchanged, as on the complex path.
+TEST(RealDiscreteSolutionStatus, ScaledRightHandSides) {
+    const int n = 40;
+    Rng rng(1500u);
+    Mat A = rng.general(n, n, false);
+    for (cplx& x : A.v) x *= 0.5 * std::sqrt(3.0 / n);
+    const Mat B = rng.general(n, n, false);
+    const Mat Q0 = product(B, true, B);
+    const std::vector<double> a = realParts(A), q0 = realParts(Q0);
+    for (char trans : {'N', 'C'}) {
+        double scale = 0.0;
+        int info = -1;
+        std::vector<double> x0 = q0;
+        numroots::lyapunovSolutionDiscreteGeneral(trans, n, a.data(), n, x0.data(), n, &scale,
+                                                  &info);
+        ASSERT_EQ(info, numroots::kSolved);
+        for (int e : {600, -600}) {
+            std::vector<double> x = q0;
+            for (double& v : x) v = std::ldexp(v, e);
+            numroots::lyapunovSolutionDiscreteGeneral(trans, n, a.data(), n, x.data(), n, &scale,
+                                                      &info);
+            ASSERT_EQ(info, numroots::kSolved) << trans << e;
+            for (std::size_t t = 0; t < x.size(); ++t)
+                ASSERT_EQ(x[t], std::ldexp(x0[t], e)) << trans << e << " entry " << t;
+        }
+        // A = diag(0.999, 0.5), Q = diag(2^1022, 1): X(1,1) = 2^1022/(1 - 0.999^2) overflows
+        const std::vector<double> a2 = {0.999, 0.0, 0.0, 0.5};
+        const std::vector<double> q = {std::ldexp(1.0, 1022), 0.0, 0.0, 1.0};
+        std::vector<double> x = q;
+        numroots::lyapunovSolutionDiscreteGeneral(trans, 2, a2.data(), 2, x.data(), 2, &scale,
+                                                  &info);
+        EXPECT_EQ(info, numroots::kSingularOperator) << trans;
+        EXPECT_EQ(x, q);
+        std::vector<cplx> ac(a2.begin(), a2.end()), xc(q.begin(), q.end());
+        numroots::lyapunovSolutionDiscreteGeneral(trans, 2, ac.data(), 2, xc.data(), 2, &scale,
+                                                  &info);
+        EXPECT_EQ(info, numroots::kSingularOperator) << trans;
+    }
+}
+
 // ||K^-1||_1 of a small square matrix, by Gauss-Jordan elimination with partial pivoting.
 double inverseOneNorm(Mat K) {
     const int k = K.rows;
