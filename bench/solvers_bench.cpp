@@ -27,6 +27,9 @@
 //                    the continuous case's A and B*Q (crossover 16, "recursive-cK" for
 //                    others) against SLICOT's SB03OU (QR of B*Q, then SB03OT)
 //   sylvester-full   A*X*B^H + X = C from complex general A, B (our front end only)
+//   dlyap-real-full  X of A^T*X*A - X + Q = 0 from a real general A and symmetric Q: the front
+//                    end ("ours", real arithmetic), the same data through the complex overload
+//                    ("complex", the earlier path), dgees of A alone; counter rel_res
 //   lyap-cont-part   the parts of the continuous case: zgees (ours) and dgees (SB03OD's) on
 //                    the same A, and the kernel on the complex Schur form
 #include <benchmark/benchmark.h>
@@ -377,6 +380,54 @@ void benchLyapunovSb03odFull(benchmark::State& state, bool discrete, Rows rows) 
 }
 #endif
 
+// The discrete Lyapunov solution X of A^T*X*A - X + Q = 0 from the discrete case's real A and
+// Q = B + B^T: the front end ("ours", real arithmetic), the same data through the complex
+// overload ("complex", the complex Schur form and the complex recursive solver), and dgees
+// of A alone; counter rel_res = ||A^T*X*A - X + Q|| / (eps*((||A||^2 + 1)*||X|| + ||Q||)).
+void benchDlyapRealFull(benchmark::State& state, int variant) {
+    LyapunovCase& c = lyapunovCase(true, static_cast<int>(state.range(0)));
+    const int n = c.n;
+    std::vector<double> q(c.b.v.size()), x(q.size());
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) q[i + j * n] = c.b(i, j) + c.b(j, i);
+    Matrix<cplx> ac(n, n), xc(n, n);
+    for (std::size_t k = 0; k < ac.v.size(); ++k) ac.v[k] = c.a.v[k];
+    std::vector<cplx> work(variant == 2 ? 0 : numroots::lyapunovSolutionGeneralWorkSize(n));
+    Matrix<double> s, z;
+    double scale = 0.0;
+    int info = 0;
+    for (auto _ : state) {
+        if (variant == 0) {
+            std::copy(q.begin(), q.end(), x.begin());
+            numroots::lyapunovSolutionDiscreteGeneral('N', n, c.a.data(), n, x.data(), n, &scale,
+                                                      work.data(), work.size(), &info);
+            benchmark::DoNotOptimize(x.data());
+        } else if (variant == 1) {
+            for (std::size_t k = 0; k < xc.v.size(); ++k) xc.v[k] = q[k];
+            numroots::lyapunovSolutionDiscreteGeneral('N', n, ac.data(), n, xc.data(), n, &scale,
+                                                      work.data(), work.size(), &info);
+            benchmark::DoNotOptimize(xc.data());
+        } else {
+            realSchur(c.a, s, z);
+        }
+        benchmark::ClobberMemory();
+    }
+    if (info != 0) state.SkipWithError("front end status nonzero");
+    if (variant != 0) return;
+    // r = A^T*(X*A) - X + Q
+    std::vector<double> xa(x.size()), r(q);
+    for (std::size_t k = 0; k < r.size(); ++k) r[k] -= x[k];
+    la::gemm("N", "N", n, n, n, 1.0, x.data(), n, c.a.data(), n, 0.0, xa.data(), n);
+    la::gemm("T", "N", n, n, n, 1.0, c.a.data(), n, xa.data(), n, 1.0, r.data(), n);
+    auto norm = [](const std::vector<double>& v) {
+        double t = 0.0;
+        for (double e : v) t += e * e;
+        return std::sqrt(t);
+    };
+    const double na = norm(c.a.v);
+    state.counters["rel_res"] = norm(r) / (kEps * ((na * na + 1.0) * norm(x) + norm(q)));
+}
+
 // The parts of the continuous front end's time: the complex Schur reduction of the same A
 // (zgees, what the front end calls), the real one (dgees, what SB03OD calls), and the kernel
 // on the complex Schur form with B*Z.
@@ -665,6 +716,14 @@ int main(int argc, char** argv) {
         configure(benchmark::RegisterBenchmark("solvers/standard-real-full/ours-cond",
                                                benchStandardRealFull, 3),
                   n);
+        configure(
+            benchmark::RegisterBenchmark("solvers/dlyap-real-full/ours", benchDlyapRealFull, 0), n);
+        configure(
+            benchmark::RegisterBenchmark("solvers/dlyap-real-full/complex", benchDlyapRealFull, 1),
+            n);
+        configure(
+            benchmark::RegisterBenchmark("solvers/dlyap-real-full/dgees", benchDlyapRealFull, 2),
+            n);
         configure(benchmark::RegisterBenchmark("solvers/lyap-cont-part/zgees", benchSchur, true),
                   n);
         configure(benchmark::RegisterBenchmark("solvers/lyap-cont-part/dgees", benchSchur, false),

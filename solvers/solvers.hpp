@@ -448,8 +448,12 @@ void solveStandardSylvesterGeneral(char transA, char transB, int isgn, int m, in
 // graded data (units 10^+-100) give X in those units to working accuracy. A_b = Z*T*Z^H, the
 // triangular equation for Z^H*Y*Z by solveStandardSylvesterTriangular (continuous; scale as
 // there, X then solves the equation with scale*Q) or solveTriangularSylvesterRecursive
-// (discrete; scale is 1), and Y = Z*(that)*Z^H. Real data in continuous time stay in real
-// arithmetic: the real Schur form and the real quasi-triangular solver.
+// (discrete; scale is 1), and Y = Z*(that)*Z^H. Real data stay in real arithmetic: the real
+// Schur form A_b = U*S*U^T, and for U^T*Y*U the real quasi-triangular Sylvester solver
+// (continuous) or a recursive quasi-triangular Stein solver (discrete: 2 x 2 blocks never
+// split, DGEMM updates, block substitution below order 16; the singularity test on the
+// eigenvalues of S's blocks, with the same threshold; a solution that is not finite in double
+// precision is kSingularOperator, as on the complex path).
 //   info  0, -k (trans 1, n 2, A 3, lda 4, Q 5, ldq 6, scale 7, work 8, lwork 9),
 //         kSchurNotConverged, kNotFinite, kSingularOperator, kOutOfMemory; Q is unchanged on
 //         a positive status.

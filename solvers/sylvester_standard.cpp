@@ -103,20 +103,24 @@ void flip(bool rows, bool cols, int m, int n, T* C, Index ldc) {
             std::swap_ranges(C + j * ldc, C + j * ldc + m, C + (n - 1 - j) * ldc);
 }
 
-double largestPartOf(const cplx& x) { return std::max(std::abs(x.real()), std::abs(x.imag())); }
-
 // max over the m x n block of ilogb of the largest part, INT_MIN when all are zero; false
-// when an entry is not finite.
+// when an entry is not finite. One pass over the parts' magnitudes (a NaN or an infinity
+// fails v <= max), one ilogb of the largest at the end: ilogb is monotone, so the exponent is
+// the same as the largest of the entries' own.
 bool blockExponent(int m, int n, const cplx* C, Index ldc, int* e) {
-    *e = INT_MIN;
+    const double top = std::numeric_limits<double>::max();
+    double big = 0.0;
+    bool finite = true;
     for (Index j = 0; j < n; ++j)
         for (Index i = 0; i < m; ++i) {
             const cplx x = C[i + j * ldc];
-            if (!std::isfinite(x.real()) || !std::isfinite(x.imag())) return false;
-            const double v = largestPartOf(x);
-            if (v != 0.0) *e = std::max(*e, std::ilogb(v));
+            const double re = std::abs(x.real()), im = std::abs(x.imag());
+            finite = finite && re <= top && im <= top;
+            const double v = re > im ? re : im;
+            big = v > big ? v : big;
         }
-    return true;
+    *e = big == 0.0 ? INT_MIN : std::ilogb(big);
+    return finite;
 }
 
 void scaleBlock(int m, int n, cplx* C, Index ldc, int e) {
@@ -162,33 +166,13 @@ inline int blockTo(const double* M, Index ldm, Index i) {
     return i > 0 && M[i + (i - 1) * ldm] != 0.0 ? 2 : 1;
 }
 
-// Y := the solution of A*Y + sgn*Y*B = F for the p x p block A and the q x q block B (p, q in
-// {1, 2}), F and Y p x q (ld ldy): the p*q x p*q Kronecker system by Gaussian elimination
-// with complete pivoting. A zero pivot gives an infinite or NaN entry, which the caller's
-// final range check reports.
-void solveTinyReal(int sgn, int p, int q, const double* A, Index lda, const double* B, Index ldb,
-                   double* Y, Index ldy) {
-    const double sg = static_cast<double>(sgn);
-    if (p == 1 && q == 1) {
-        Y[0] = Y[0] / (A[0] + sg * B[0]);
-        return;
-    }
-    // K (row-major, k x k) acting on vec(Y), entry (r, c) = r + c*p of Y
-    const int k = p * q;
-    double K[4][4], rhs[4], sol[4];
+// sol := the solution of K*sol = rhs (K row-major, k x k, k <= 4) by Gaussian elimination
+// with complete pivoting; K and rhs are overwritten. A zero pivot gives an infinite or NaN
+// entry, which the callers' final range checks report.
+void solveKronecker(int k, double (&K)[4][4], double (&rhs)[4], double (&sol)[4]) {
+    double x[4];
     int colOf[4];
-    for (int r = 0; r < k; ++r) {
-        const int ri = r % p, rc = r / p;
-        rhs[r] = Y[ri + rc * ldy];
-        for (int c = 0; c < k; ++c) {
-            const int ci = c % p, cc = c / p;
-            double v = 0.0;
-            if (cc == rc) v += A[ri + ci * lda];       // (A*Y)(ri, rc)
-            if (ci == ri) v += sg * B[cc + rc * ldb];  // (Y*B)(ri, rc)
-            K[r][c] = v;
-        }
-        colOf[r] = r;
-    }
+    for (int r = 0; r < k; ++r) colOf[r] = r;
     for (int s = 0; s < k; ++s) {
         // complete pivoting: the largest remaining entry to (s, s)
         int pr = s, pc = s;
@@ -216,13 +200,37 @@ void solveTinyReal(int sgn, int p, int q, const double* A, Index lda, const doub
     }
     for (int s = k - 1; s >= 0; --s) {
         double v = rhs[s];
-        for (int c = s + 1; c < k; ++c) v -= K[s][c] * sol[c];
-        sol[s] = v / K[s][s];
+        for (int c = s + 1; c < k; ++c) v -= K[s][c] * x[c];
+        x[s] = v / K[s][s];
     }
-    for (int s = 0; s < k; ++s) {
-        const int c = colOf[s];
-        Y[(c % p) + (c / p) * ldy] = sol[s];
+    for (int s = 0; s < k; ++s) sol[colOf[s]] = x[s];
+}
+
+// Y := the solution of A*Y + sgn*Y*B = F for the p x p block A and the q x q block B (p, q in
+// {1, 2}), F and Y p x q (ld ldy): the p*q x p*q Kronecker system.
+void solveTinyReal(int sgn, int p, int q, const double* A, Index lda, const double* B, Index ldb,
+                   double* Y, Index ldy) {
+    const double sg = static_cast<double>(sgn);
+    if (p == 1 && q == 1) {
+        Y[0] = Y[0] / (A[0] + sg * B[0]);
+        return;
     }
+    // K (row-major, k x k) acting on vec(Y), entry (r, c) = r + c*p of Y
+    const int k = p * q;
+    double K[4][4], rhs[4], sol[4];
+    for (int r = 0; r < k; ++r) {
+        const int ri = r % p, rc = r / p;
+        rhs[r] = Y[ri + rc * ldy];
+        for (int c = 0; c < k; ++c) {
+            const int ci = c % p, cc = c / p;
+            double v = 0.0;
+            if (cc == rc) v += A[ri + ci * lda];       // (A*Y)(ri, rc)
+            if (ci == ri) v += sg * B[cc + rc * ldb];  // (Y*B)(ri, rc)
+            K[r][c] = v;
+        }
+    }
+    solveKronecker(k, K, rhs, sol);
+    for (int c = 0; c < k; ++c) Y[(c % p) + (c / p) * ldy] = sol[c];
 }
 
 // A*X + sgn*X*B = C for X (m x n), A and B upper quasi-triangular, both orders at most
@@ -410,6 +418,167 @@ bool isQuasiTriangular(int k, const double* M, Index ldm) {
     for (Index i = 1; i + 1 < k; ++i)
         if (M[i + (i - 1) * ldm] != 0.0 && M[(i + 1) + i * ldm] != 0.0) return false;
     return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The Stein equation A*X*B^T - X = C in real arithmetic, A and B upper quasi-triangular.
+
+// Y := the solution of A*Y*B^T - Y = F for the p x p block A and the q x q block B (p, q in
+// {1, 2}), F and Y p x q (ld p): the Kronecker system (B (x) A - I)*vec(Y) = vec(F).
+void solveTinyStein(int p, int q, const double* A, Index lda, const double* B, Index ldb,
+                    double* Y) {
+    if (p == 1 && q == 1) {
+        Y[0] = Y[0] / (A[0] * B[0] - 1.0);
+        return;
+    }
+    const int k = p * q;
+    double K[4][4], rhs[4], sol[4];
+    for (int r = 0; r < k; ++r) {
+        const int ri = r % p, rc = r / p;
+        rhs[r] = Y[r];
+        for (int c = 0; c < k; ++c) {
+            const int ci = c % p, cc = c / p;
+            K[r][c] = A[ri + ci * lda] * B[rc + cc * ldb] - (r == c ? 1.0 : 0.0);
+        }
+    }
+    solveKronecker(k, K, rhs, sol);
+    for (int c = 0; c < k; ++c) Y[c] = sol[c];
+}
+
+// A*X*B^T - X = C for X (m x n), both orders at most kRealCrossover: block column by block
+// column of X from the last, each by block back substitution over the diagonal blocks of A.
+// With M = X(:, j:n)*B(jb, j:n)^T for the block column jb, row block ib reads
+// A(ib,ib)*X(ib,jb)*B(jb,jb)^T - X(ib,jb) = C(ib,jb) - A(ib, ib:m)*M(ib:m) less the term of
+// X(ib,jb) itself, so M is kept as the part already known.
+void solveSmallStein(int m, int n, const double* A, Index lda, const double* B, Index ldb,
+                     double* C, Index ldc) {
+    double M[2 * kRealCrossover];  // m x q, ld m
+    for (Index j = n - 1; j >= 0;) {
+        const int q = blockTo(B, ldb, j);
+        const Index jc = j - q + 1;
+        // M := X(:, j+1:n)*B(jc:j, j+1:n)^T
+        for (int c = 0; c < q; ++c) {
+            double* mc = M + c * m;
+            std::fill(mc, mc + m, 0.0);
+            for (Index t = j + 1; t < n; ++t) {
+                const double b = B[(jc + c) + t * ldb];
+                if (b == 0.0) continue;
+                const double* x = C + t * ldc;
+                for (Index i = 0; i < m; ++i) mc[i] += x[i] * b;
+            }
+        }
+        for (Index i = m - 1; i >= 0;) {
+            const int p = blockTo(A, lda, i);
+            const Index r = i - p + 1;
+            // Y := C(r:i, jc:j) - A(r:i, r:m)*M(r:m, :)
+            double Y[4];
+            for (int c = 0; c < q; ++c)
+                for (int s = 0; s < p; ++s) {
+                    double v = C[(r + s) + (jc + c) * ldc];
+                    for (Index t = r; t < m; ++t) v -= A[(r + s) + t * lda] * M[t + c * m];
+                    Y[s + c * p] = v;
+                }
+            solveTinyStein(p, q, A + r + r * lda, lda, B + jc + jc * ldb, ldb, Y);
+            // X(r:i, jc:j) = Y;  M(r:i, :) += Y*B(jc:j, jc:j)^T
+            for (int c = 0; c < q; ++c)
+                for (int s = 0; s < p; ++s) {
+                    C[(r + s) + (jc + c) * ldc] = Y[s + c * p];
+                    double v = 0.0;
+                    for (int d = 0; d < q; ++d) v += Y[s + d * p] * B[(jc + c) + (jc + d) * ldb];
+                    M[(r + s) + c * m] += v;
+                }
+            i = r - 1;
+        }
+        j = jc - 1;
+    }
+}
+
+// The real recursive Stein solver: A*X*B^T - X = C for A and B upper quasi-triangular (their
+// entries below the first subdiagonal zero), the larger dimension halved (never inside a 2 x 2
+// block), two DGEMMs for the other half. W holds m*n doubles of scratch, free again on return.
+void solveStein(int m, int n, const double* A, Index lda, const double* B, Index ldb, double* C,
+                Index ldc, double* W) {
+    if (m <= kRealCrossover && n <= kRealCrossover) {
+        solveSmallStein(m, n, A, lda, B, ldb, C, ldc);
+        return;
+    }
+    const int ilda = static_cast<int>(lda), ildb = static_cast<int>(ldb);
+    const int ildc = static_cast<int>(ldc);
+    if (m >= n) {
+        const int m1 = quasiSplitPoint(m, A, lda), m2 = m - m1;
+        double* C_B = C + m1;
+        // A_BR*X_B*B^T - X_B = C_B
+        solveStein(m2, n, A + m1 + m1 * lda, lda, B, ldb, C_B, ldc, W);
+        // C_T = C_T - A_TR*(X_B*B^T)
+        la::gemm("N", "T", m2, n, n, 1.0, C_B, ildc, B, ildb, 0.0, W, m2);
+        la::gemm("N", "N", m1, n, m2, -1.0, A + m1 * lda, ilda, W, m2, 1.0, C, ildc);
+        // A_TL*X_T*B^T - X_T = C_T
+        solveStein(m1, n, A, lda, B, ldb, C, ldc, W);
+        return;
+    }
+    const int n1 = quasiSplitPoint(n, B, ldb), n2 = n - n1;
+    double* C_R = C + n1 * ldc;
+    // A*X_R*B_BR^T - X_R = C_R
+    solveStein(m, n2, A, lda, B + n1 + n1 * ldb, ldb, C_R, ldc, W);
+    // C_L = C_L - (A*X_R)*B_TR^T
+    la::gemm("N", "N", m, n2, m, 1.0, A, ilda, C_R, ildc, 0.0, W, m);
+    la::gemm("N", "T", m, n1, n2, -1.0, W, m, B + n1 * ldb, ildb, 1.0, C, ildc);
+    // A*X_L*B_TL^T - X_L = C_L
+    solveStein(m, n1, A, lda, B, ldb, C, ldc, W);
+}
+
+// True when some pivot lambda_i*conj(lambda_j) - 1 of the quasi-triangular S (order n) is zero
+// to working precision: |pivot| <= 16*u*(||S||_F^2 + 1), the complex Schur form's test.
+bool nearlySingularStein(int n, const double* S, Index lds) {
+    const double u = std::ldexp(1.0, -53), norm = quasiFrobeniusNorm(n, S, lds);
+    const double level = kBoundaryMargin * u * (norm * norm + 1.0);
+    constexpr int kChunk = 64;
+    cplx wa[kChunk], wb[kChunk];
+    for (Index i0 = 0; i0 < n; i0 += kChunk) {
+        const int ca = static_cast<int>(std::min<Index>(kChunk, n - i0));
+        quasiEigenvalues(n, S, lds, i0, ca, wa);
+        for (Index j0 = 0; j0 < n; j0 += kChunk) {
+            const int cb = static_cast<int>(std::min<Index>(kChunk, n - j0));
+            quasiEigenvalues(n, S, lds, j0, cb, wb);
+            for (int j = 0; j < cb; ++j) {
+                const cplx b = std::conj(wb[j]);
+                for (int i = 0; i < ca; ++i) {
+                    const cplx d = wa[i] * b - 1.0;
+                    // |d| >= its larger part: the modulus only where that does not decide
+                    if (std::max(std::abs(d.real()), std::abs(d.imag())) > level) continue;
+                    if (!(std::abs(d) > level)) return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// 'C': S*Y*S^T - Y = F, 'N': S^T*Y*S - Y = F for the n x n real Schur form S (ld n); Y
+// overwrites F (ld n). work holds 2*n^2 doubles. Returns 0, 1 (a pivot zero to working
+// precision: F unchanged) or 2 (the solution is not finite in double precision).
+int steinTriangular(bool adjoint, int n, const double* S, double* F, double* work) {
+    if (nearlySingularStein(n, S, n)) return 1;
+    int e = 0;
+    if (!blockExponent(n, n, F, n, &e)) return 2;
+    // F far outside 2^+-256 is solved as 2^-shift*F, exactly
+    const int shift = e != INT_MIN && (e > kOrdinaryExponent || e < -kOrdinaryExponent) ? e : 0;
+    scaleBlock(n, n, F, n, -shift);
+    // 'N' as R*(J*Y*J)*R^T - J*Y*J = J*F*J with R = J*S^T*J, upper quasi-triangular
+    const double* M = S;
+    double* R = work;
+    if (!adjoint) {
+        flippedAdjoint(n, S, n, R);
+        M = R;
+        flip(true, true, n, n, F, n);
+    }
+    solveStein(n, n, M, n, M, n, F, n, work + static_cast<Index>(n) * n);
+    if (!adjoint) flip(true, true, n, n, F, n);
+    int top = 0;
+    if (!blockExponent(n, n, F, n, &top)) return 2;
+    if (top != INT_MIN && top + shift > 1023) return 2;
+    scaleBlock(n, n, F, n, shift);
+    return 0;
 }
 
 }  // namespace
@@ -719,8 +888,8 @@ struct SolutionLayout {
     }
 };
 
-// The real continuous path after k, in doubles from the first entry after k: S and U
-// (A_b = U*S*U^T), X, Y, the balanced A, wr and wi, and the real solver's or dgees's work.
+// The real paths after k, in doubles from the first entry after k: S and U (A_b = U*S*U^T),
+// X, Y, the balanced A, wr and wi, and the real solver's (2*n^2) or dgees's work.
 struct RealSolutionLayout {
     std::size_t s, u, x, y, ab, wr, wi, solver, total;
     RealSolutionLayout(int n) {
@@ -863,12 +1032,40 @@ int realContinuousSolution(bool adjoint, int n, const double* A, int lda, double
     return kSolved;
 }
 
-// Real data in continuous time take the real path (true, info written); everything else the
-// complex Schur form (false).
+// The discrete equation for real A in real arithmetic: A_b = U*S*U^T (real Schur form),
+// 'N': S^T*Y*S - Y = -U^T*Q_b*U, 'C': S*Y*S^T - Y = -U^T*Q_b*U, X_b = U*Y*U^T. Returns the
+// status; scale stays 1.
+int realDiscreteSolution(bool adjoint, int n, const double* A, int lda, double* Q, int ldq, int* k,
+                         cplx* rest) {
+    const RealSolutionLayout at(n);
+    double* w = reinterpret_cast<double*>(rest);
+    double* S = w + at.s;
+    double* U = w + at.u;
+    double* X = w + at.x;
+    double* Y = w + at.y;
+    double* Ab = w + at.ab;
+    double* solverWork = w + at.solver;
+    const bool balanced = balanceForSolution(adjoint, n, A, lda, Ab, k);
+    if (!realSchurForm(n, balanced ? Ab : A, balanced ? n : lda, S, U, w + at.wr, w + at.wi,
+                       solverWork))
+        return kSchurNotConverged;
+    negatedRightHandSide(n, Q, ldq, k, balanced, X);
+    la::gemm("T", "N", n, n, n, 1.0, U, n, X, n, 0.0, Y, n);
+    la::gemm("N", "N", n, n, n, 1.0, Y, n, U, n, 0.0, X, n);
+    if (steinTriangular(adjoint, n, S, X, solverWork) != 0) return kSingularOperator;
+    la::gemm("N", "N", n, n, n, 1.0, U, n, X, n, 0.0, Y, n);
+    la::gemm("N", "T", n, n, n, 1.0, Y, n, U, n, 0.0, X, n);
+    writeSolution(n, X, k, balanced, Q, ldq);
+    return kSolved;
+}
+
+// Real data take the real path (true, info written); complex data the complex Schur form
+// (false).
 bool solvedInRealArithmetic(Time time, bool adjoint, int n, const double* A, int lda, double* Q,
                             int ldq, double* scale, int* k, cplx* rest, int* info) {
-    if (time != Time::continuous) return false;
-    *info = realContinuousSolution(adjoint, n, A, lda, Q, ldq, scale, k, rest);
+    *info = time == Time::continuous
+                ? realContinuousSolution(adjoint, n, A, lda, Q, ldq, scale, k, rest)
+                : realDiscreteSolution(adjoint, n, A, lda, Q, ldq, k, rest);
     return true;
 }
 bool solvedInRealArithmetic(Time, bool, int, const cplx*, int, cplx*, int, double*, int*, cplx*,

@@ -646,6 +646,212 @@ TEST(LyapunovSolution, GradedDataInItsUnits) {
             }
 }
 
+struct DiscreteCase {
+    int n;
+    std::vector<int> starts;  // 2 x 2 blocks of the Schur form placed at these rows
+    bool dense;               // A = V*T*V^T with V orthogonal instead of T itself
+};
+
+class RealDiscreteSolution : public testing::TestWithParam<std::tuple<DiscreteCase, char, bool>> {};
+
+// ||op(A)^H*X*op(A) - X + Q||_F / (eps*(||A||_F^2 + 1)*||X||_F + ||Q||_F) for 'N' (A^H*X*A)
+// and 'C' (A*X*A^H).
+double steinResidual(char trans, const Mat& A, const Mat& X, const Mat& Q) {
+    const Mat L = trans == 'N' ? adjoint(A) : A, R = trans == 'N' ? A : adjoint(A);
+    Mat r = product(product(L, false, X), false, R);
+    for (std::size_t t = 0; t < r.v.size(); ++t) r.v[t] += Q.v[t] - X.v[t];
+    const double a = normF(A);
+    return normF(r) / (kEps * ((a * a + 1.0) * normF(X) + normF(Q)));
+}
+
+// Real A whose real Schur form has 2 x 2 blocks on both sides of the Stein solver's split
+// points (n = 40 splits at 24, 100 at 48 and 24, 34 at 16; 'N' works on the reversed form, so
+// the mirrored rows n-2-k are placed too): X of the real path against the complex path on the
+// same data, against SLICOT's SB03MD where installed (symmetric Q), and by residual, for Q
+// symmetric (X then exactly symmetric) and nonsymmetric; nothing is written behind lwork.
+TEST_P(RealDiscreteSolution, MatchesTheComplexPath) {
+    const auto [dc, trans, symmetric] = GetParam();
+    const int n = dc.n;
+    Rng rng(1300u + 7u * n + (trans == 'C' ? 1u : 0u) + (symmetric ? 2u : 0u) +
+            (dc.dense ? 4u : 0u));
+    // eigenvalue moduli in [0.45, 0.81]: every pivot lambda_i*lambda_j - 1 at least 0.34
+    Mat A = dense(quasiUpper(rng, n, 0.0, dc.starts));
+    for (cplx& x : A.v) x *= 0.45;
+    if (dc.dense) {
+        // V from the Q of a Gram-Schmidt on a random matrix
+        Mat V = rng.general(n, n, false);
+        for (int j = 0; j < n; ++j) {
+            for (int p = 0; p < j; ++p) {
+                double d = 0.0;
+                for (int i = 0; i < n; ++i) d += V(i, p).real() * V(i, j).real();
+                for (int i = 0; i < n; ++i) V(i, j) -= d * V(i, p);
+            }
+            double s = 0.0;
+            for (int i = 0; i < n; ++i) s += std::norm(V(i, j));
+            for (int i = 0; i < n; ++i) V(i, j) /= std::sqrt(s);
+        }
+        A = product(product(V, false, A), false, adjoint(V));
+    }
+    Mat Q = rng.general(n, n, false);
+    if (symmetric) Q = product(Q, true, Q);
+    const std::vector<double> a = realParts(A);
+    std::vector<double> x = realParts(Q);
+    const std::size_t size = numroots::lyapunovSolutionGeneralWorkSize(n);
+    std::vector<cplx> work(size + 4, kNaNc);
+    work[size] = cplx(12345.0, 0.0);
+    double scale = 0.0;
+    int info = -1;
+    numroots::lyapunovSolutionDiscreteGeneral(trans, n, a.data(), n, x.data(), n, &scale,
+                                              work.data(), size, &info);
+    ASSERT_EQ(info, numroots::kSolved);
+    EXPECT_EQ(scale, 1.0);
+    EXPECT_EQ(work[size], cplx(12345.0, 0.0));
+    Mat X(n, n);
+    for (int t = 0; t < n * n; ++t) X.v[t] = x[t];
+    if (symmetric) {
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < j; ++i) EXPECT_EQ(x[i + j * n], x[j + i * n]);
+    }
+    EXPECT_LT(steinResidual(trans, A, X, Q), 20.0 * n);
+    Mat Xc = Q;
+    Mat Ac = A;
+    numroots::lyapunovSolutionDiscreteGeneral(trans, n, Ac.data(), n, Xc.data(), n, &scale, &info);
+    ASSERT_EQ(info, numroots::kSolved);
+    expectNear(X, Xc, 1e-12 * std::max(1.0, normF(Xc)));
+#if NR_HAVE_SLICOT
+    // SB03MD, DICO = 'D': op(A)^T*X*op(A) - X = scale*C with C = -Q, op(A) = A ('N') or A^T;
+    // it takes C symmetric (reads one triangle)
+    if (!symmetric) return;
+    std::vector<double> as = a, u(n * n), cs(n * n), wr(n), wi(n), dwork(4 * n * n + 16 * n);
+    std::vector<int> iwork(n * n + 1);
+    for (int t = 0; t < n * n; ++t) cs[t] = -Q.v[t].real();
+    double sscale = 0.0, sep = 0.0, ferr = 0.0;
+    const int ldwork = static_cast<int>(dwork.size());
+    int sinfo = -1;
+    sb03md_("D", "X", "N", trans == 'N' ? "N" : "T", &n, as.data(), &n, u.data(), &n, cs.data(), &n,
+            &sscale, &sep, &ferr, wr.data(), wi.data(), iwork.data(), dwork.data(), &ldwork, &sinfo,
+            1, 1, 1, 1);
+    ASSERT_EQ(sinfo, 0);
+    Mat Xs(n, n);
+    for (int t = 0; t < n * n; ++t) Xs.v[t] = cs[t] / sscale;
+    expectNear(X, Xs, 1e-12 * std::max(1.0, normF(Xs)));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, RealDiscreteSolution,
+    testing::Combine(testing::Values(DiscreteCase{1, {}, false}, DiscreteCase{2, {0}, false},
+                                     DiscreteCase{2, {}, true}, DiscreteCase{5, {1}, false},
+                                     DiscreteCase{16, {0, 14}, false}, DiscreteCase{17, {7}, false},
+                                     DiscreteCase{34, {15, 17}, false},
+                                     DiscreteCase{40, {23, 15}, false},
+                                     DiscreteCase{100, {47, 51, 23, 75}, false},
+                                     DiscreteCase{61, {}, true}),
+                     testing::Values('N', 'C'), testing::Bool()),
+    [](const auto& info) {
+        const DiscreteCase& dc = std::get<0>(info.param);
+        return std::to_string(dc.n) + (dc.dense ? "_dense_" : "_") + std::get<1>(info.param) +
+               (std::get<2>(info.param) ? "_symmetric" : "_general");
+    });
+
+// Pivots lambda_i*conj(lambda_j) - 1 within rounding of zero, decided on the real Schur
+// form's blocks as on the complex form: 1 x 1 blocks 2 and 0.5*(1 + 2^-52), and 2 x 2 blocks
+// with eigenvalues 2*e^(+-i*t) and 0.5*e^(+-i*t) (entries 1.2, 1.6 and 0.3, 0.4) give
+// kSingularOperator with Q unchanged, as the complex path does; the second block at modulus
+// 0.5*(1 - 1e-6) is solved. n = 0 writes nothing.
+TEST(RealDiscreteSolutionStatus, NearlySingularPairs) {
+    const double nudge = 0.5 * (1.0 + std::ldexp(1.0, -52));
+    const double r = 0.5 * (1.0 - 1e-6);
+    const std::vector<std::vector<double>> rows = {
+        {2.0, 1.0, 0.0, nudge},
+        {1.2, 1.6, 0.5, 0.25, -1.6, 1.2, 0.0, 0.5, 0.0, 0.0, 0.3, 0.4, 0.0, 0.0, -0.4, 0.3},
+        {1.2, 1.6, 0.5, 0.25, -1.6, 1.2, 0.0, 0.5, 0.0, 0.0, 0.6 * r, 0.8 * r, 0.0, 0.0, -0.8 * r,
+         0.6 * r}};
+    for (std::size_t c = 0; c < rows.size(); ++c) {
+        const int n = c == 0 ? 2 : 4;
+        const bool singular = c < 2;
+        Mat A(n, n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) A(i, j) = rows[c][i * n + j];
+        Rng rng(1400u + static_cast<unsigned>(c));
+        const Mat B = rng.general(n, n, false);
+        const Mat Q = product(B, true, B);
+        for (char trans : {'N', 'C'}) {
+            const std::vector<double> a = realParts(A), q = realParts(Q);
+            std::vector<double> x = q;
+            double scale = 0.0;
+            int info = -1;
+            numroots::lyapunovSolutionDiscreteGeneral(trans, n, a.data(), n, x.data(), n, &scale,
+                                                      &info);
+            Mat Xc = Q;
+            int cinfo = -1;
+            numroots::lyapunovSolutionDiscreteGeneral(trans, n, A.data(), n, Xc.data(), n, &scale,
+                                                      &cinfo);
+            EXPECT_EQ(info, cinfo) << c << trans;
+            if (singular) {
+                EXPECT_EQ(info, numroots::kSingularOperator) << c << trans;
+                EXPECT_EQ(x, q);
+                continue;
+            }
+            ASSERT_EQ(info, numroots::kSolved);
+            Mat X(n, n);
+            for (int t = 0; t < n * n; ++t) X.v[t] = x[t];
+            EXPECT_LT(steinResidual(trans, A, X, Q), 1e6);
+            expectNear(X, Xc, 1e-8 * normF(Xc));
+        }
+    }
+    double scale = 0.0;
+    int info = -1;
+    double untouched = 7.0;
+    const double a0 = 1.0;
+    numroots::lyapunovSolutionDiscreteGeneral('N', 0, &a0, 1, &untouched, 1, &scale, &info);
+    EXPECT_EQ(info, numroots::kSolved);
+    EXPECT_EQ(scale, 1.0);
+    EXPECT_EQ(untouched, 7.0);
+}
+
+// Q scaled by 2^+-600 (outside the range solved as it stands, so scaled back in by a power of
+// two and out again) gives X scaled by the same power exactly, bit for bit, for both trans;
+// an X beyond the range gives kSingularOperator with Q unchanged, as on the complex path.
+TEST(RealDiscreteSolutionStatus, ScaledRightHandSides) {
+    const int n = 40;
+    Rng rng(1500u);
+    Mat A = rng.general(n, n, false);
+    for (cplx& x : A.v) x *= 0.5 * std::sqrt(3.0 / n);
+    const Mat B = rng.general(n, n, false);
+    const Mat Q0 = product(B, true, B);
+    const std::vector<double> a = realParts(A), q0 = realParts(Q0);
+    for (char trans : {'N', 'C'}) {
+        double scale = 0.0;
+        int info = -1;
+        std::vector<double> x0 = q0;
+        numroots::lyapunovSolutionDiscreteGeneral(trans, n, a.data(), n, x0.data(), n, &scale,
+                                                  &info);
+        ASSERT_EQ(info, numroots::kSolved);
+        for (int e : {600, -600}) {
+            std::vector<double> x = q0;
+            for (double& v : x) v = std::ldexp(v, e);
+            numroots::lyapunovSolutionDiscreteGeneral(trans, n, a.data(), n, x.data(), n, &scale,
+                                                      &info);
+            ASSERT_EQ(info, numroots::kSolved) << trans << e;
+            for (std::size_t t = 0; t < x.size(); ++t)
+                ASSERT_EQ(x[t], std::ldexp(x0[t], e)) << trans << e << " entry " << t;
+        }
+        // A = diag(0.999, 0.5), Q = diag(2^1022, 1): X(1,1) = 2^1022/(1 - 0.999^2) overflows
+        const std::vector<double> a2 = {0.999, 0.0, 0.0, 0.5};
+        const std::vector<double> q = {std::ldexp(1.0, 1022), 0.0, 0.0, 1.0};
+        std::vector<double> x = q;
+        numroots::lyapunovSolutionDiscreteGeneral(trans, 2, a2.data(), 2, x.data(), 2, &scale,
+                                                  &info);
+        EXPECT_EQ(info, numroots::kSingularOperator) << trans;
+        EXPECT_EQ(x, q);
+        std::vector<cplx> ac(a2.begin(), a2.end()), xc(q.begin(), q.end());
+        numroots::lyapunovSolutionDiscreteGeneral(trans, 2, ac.data(), 2, xc.data(), 2, &scale,
+                                                  &info);
+        EXPECT_EQ(info, numroots::kSingularOperator) << trans;
+    }
+}
+
 // ||K^-1||_1 of a small square matrix, by Gauss-Jordan elimination with partial pivoting.
 double inverseOneNorm(Mat K) {
     const int k = K.rows;
