@@ -966,7 +966,9 @@ TEST(ConditionEstimate, MatchesTheKroneckerOperator) {
                     }
                     EXPECT_GT(cond, exact / 10.0) << complex << nearlySingular << ta << tb;
                     EXPECT_LT(cond, exact * 10.0) << complex << nearlySingular << ta << tb;
-                    if (nearlySingular) EXPECT_GT(cond, 1e8);
+                    if (nearlySingular) {
+                        EXPECT_GT(cond, 1e8);
+                    }
                     if (ta != 'N' || tb != 'N') continue;
                     // A*X*B^H + s*X = C, s = +1 (the nearly singular case: 1*conj(-1 + 1e-9)
                     // + 1)
@@ -985,7 +987,9 @@ TEST(ConditionEstimate, MatchesTheKroneckerOperator) {
                     ASSERT_EQ(info, 0);
                     EXPECT_GT(cond, exactG / 10.0) << complex << nearlySingular;
                     EXPECT_LT(cond, exactG * 10.0) << complex << nearlySingular;
-                    if (nearlySingular) EXPECT_GT(cond, 1e8);
+                    if (nearlySingular) {
+                        EXPECT_GT(cond, 1e8);
+                    }
                 }
     // argument numbering of the extended forms: work and lwork after cond
     const Mat A = byRows(1, 1, {2.0});
