@@ -209,8 +209,14 @@ void leafBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx*
         cplx* g = V + static_cast<Index>(j) * rows;
         cplx gM = kOne;
         if (u > 0.0) {
-            const double scale = std::sqrt((1.0 - d) * (1.0 + d)) / norm;
-            for (Index i = 0; i < m; ++i) g[i] = b[i] * scale;
+            const double root = std::sqrt((1.0 - d) * (1.0 + d));
+            const double scale = root / norm;
+            if (std::isfinite(scale)) {
+                for (Index i = 0; i < m; ++i) g[i] = b[i] * scale;
+            } else {
+                // a subnormal norm, whose reciprocal overflows: b over its norm first
+                for (Index i = 0; i < m; ++i) g[i] = b[i] / norm * root;
+            }
             gM = a;
         } else {
             std::fill(g, g + m, kZero);
