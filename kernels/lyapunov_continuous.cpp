@@ -48,15 +48,16 @@ void kernels_internal::lyapunovFactorContinuous(int n, int m, const cplx* A, int
         // w := conj(a(i,i+1:n))^T
         detail::conjCopy(k, a(i, i + 1), lda, w, 1);
         // w := alpha*B(:,i+1:n)^H*b(:,i) + beta*w,  alpha = -1/u(i,i), beta = -u(i,i). When
-        // u(i,i) is so small that 1/u(i,i) overflows, b(:,i) is held scaled by 2^600 while it
-        // is used (alpha by 2^-600) and scaled back afterwards; both scalings are exact.
+        // 1/u(i,i) overflows, u(i,i) is deep in the subnormal range and has lost its relative
+        // precision: b(:,i) is then held scaled by 2^600 while it is used, alpha taken from its
+        // norm there, and scaled back afterwards; both scalings are exact.
         cplx alpha(-1.0 / uii, 0.0);
         const bool scaled = !std::isfinite(alpha.real());
         const int e = 600;
         if (scaled) {
-            alpha = cplx(-1.0 / std::ldexp(uii, e), 0.0);
             for (int t = 1; t <= m; ++t)
                 *b(t, i) = cplx(std::ldexp(b(t, i)->real(), e), std::ldexp(b(t, i)->imag(), e));
+            alpha = cplx(-std::sqrt(re * -2.0) / dznrm2_(&m, b(1, i), &one), 0.0);
         }
         const cplx beta(-uii, 0.0);
         zgemv_("C", &m, &k, &alpha, b(1, i + 1), &ldb, b(1, i), &one, &beta, w, &one, 1);

@@ -214,8 +214,12 @@ void leafBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx*
             if (std::isfinite(scale)) {
                 for (Index i = 0; i < m; ++i) g[i] = b[i] * scale;
             } else {
-                // a subnormal norm, whose reciprocal overflows: b over its norm first
-                for (Index i = 0; i < m; ++i) g[i] = b[i] / norm * root;
+                // a norm deep in the subnormal range, which has lost its relative precision and
+                // whose reciprocal overflows: b scaled by 2^600 (exactly) and over its norm there
+                for (Index i = 0; i < m; ++i)
+                    g[i] = cplx(std::ldexp(b[i].real(), 600), std::ldexp(b[i].imag(), 600));
+                const double scaledScale = root / dznrm2_(&m, g, &one);
+                for (Index i = 0; i < m; ++i) g[i] *= scaledScale;
             }
             gM = a;
         } else {
