@@ -47,8 +47,18 @@ void kernels_internal::lyapunovFactorContinuous(int n, int m, const cplx* A, int
 
         // w := conj(a(i,i+1:n))^T
         detail::conjCopy(k, a(i, i + 1), lda, w, 1);
-        // w := alpha*B(:,i+1:n)^H*b(:,i) + beta*w,  alpha = -1/u(i,i), beta = -u(i,i)
-        const cplx alpha(-1.0 / uii, 0.0);
+        // w := alpha*B(:,i+1:n)^H*b(:,i) + beta*w,  alpha = -1/u(i,i), beta = -u(i,i). When
+        // 1/u(i,i) overflows, u(i,i) is deep in the subnormal range and has lost its relative
+        // precision: b(:,i) is then held scaled by 2^600 while it is used, alpha taken from its
+        // norm there, and scaled back afterwards; both scalings are exact.
+        cplx alpha(-1.0 / uii, 0.0);
+        const bool scaled = !std::isfinite(alpha.real());
+        const int e = 600;
+        if (scaled) {
+            for (int t = 1; t <= m; ++t)
+                *b(t, i) = cplx(std::ldexp(b(t, i)->real(), e), std::ldexp(b(t, i)->imag(), e));
+            alpha = cplx(-std::sqrt(re * -2.0) / dznrm2_(&m, b(1, i), &one), 0.0);
+        }
         const cplx beta(-uii, 0.0);
         zgemv_("C", &m, &k, &alpha, b(1, i + 1), &ldb, b(1, i), &one, &beta, w, &one, 1);
         // W := A(i+1:n,i+1:n) + conj(a(i,i))*I
@@ -64,6 +74,9 @@ void kernels_internal::lyapunovFactorContinuous(int n, int m, const cplx* A, int
         detail::conjCopy(k, w, 1, u(i, i + 1), ldu);
         // B(:,i+1:n) := B(:,i+1:n) + alpha*b(:,i)*w^H
         zgerc_(&m, &k, &alpha, b(1, i), &one, w, &one, b(1, i + 1), &ldb);
+        if (scaled)
+            for (int t = 1; t <= m; ++t)
+                *b(t, i) = cplx(std::ldexp(b(t, i)->real(), -e), std::ldexp(b(t, i)->imag(), -e));
     }
 }
 

@@ -105,7 +105,11 @@ void kernels_internal::lyapunovFactorDiscrete(int n, int m, const cplx* A, int l
             detail::conjCopy(k, a(i, i + 1), lda, w0, 1);
             detail::conjCopy(k, b(1, i + 1), ldb, w1, 1);
             zcopy_(&k, w1, &one, w2, &one);
-            const cplx rho(r / uii, 0.0);
+            // rho = r/u(i,i) = sqrt(1 - |a(i,i)|^2), taken so when u(i,i) is deep in the
+            // subnormal range (1/u(i,i) overflows) and has lost its relative precision
+            const bool subnormal = !std::isfinite(1.0 / uii);
+            const double root = std::sqrt(1.0 - d * d);
+            const cplx rho(subnormal ? root : r / uii, 0.0);
             zscal_(&k, &rho, w2, &one);
             // w2 := w2 + u(i,i)*a(i,i)*w0
             const cplx ua(uii * aii.real(), uii * aii.imag());
@@ -125,7 +129,7 @@ void kernels_internal::lyapunovFactorDiscrete(int n, int m, const cplx* A, int l
             zscal_(&k, &caii, w1, &one);
             const cplx mr(-r, 0.0);
             zaxpy_(&k, &mr, w0, &one, w1, &one);
-            const cplx mrho((-r) / uii, 0.0);
+            const cplx mrho(subnormal ? -root : (-r) / uii, 0.0);
             zgemv_("C", &k, &k, &mrho, a(i + 1, i + 1), &lda, w2, &one, &cone, w1, &one, 1);
             // b(1,i+1:n) := w1^H
             detail::conjCopy(k, w1, 1, b(1, i + 1), ldb);

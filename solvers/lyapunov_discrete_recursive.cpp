@@ -209,8 +209,18 @@ void leafBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx*
         cplx* g = V + static_cast<Index>(j) * rows;
         cplx gM = kOne;
         if (u > 0.0) {
-            const double scale = std::sqrt((1.0 - d) * (1.0 + d)) / norm;
-            for (Index i = 0; i < m; ++i) g[i] = b[i] * scale;
+            const double root = std::sqrt((1.0 - d) * (1.0 + d));
+            const double scale = root / norm;
+            if (std::isfinite(scale)) {
+                for (Index i = 0; i < m; ++i) g[i] = b[i] * scale;
+            } else {
+                // a norm deep in the subnormal range, which has lost its relative precision and
+                // whose reciprocal overflows: b scaled by 2^600 (exactly) and over its norm there
+                for (Index i = 0; i < m; ++i)
+                    g[i] = cplx(std::ldexp(b[i].real(), 600), std::ldexp(b[i].imag(), 600));
+                const double scaledScale = root / dznrm2_(&m, g, &one);
+                for (Index i = 0; i < m; ++i) g[i] *= scaledScale;
+            }
             gM = a;
         } else {
             std::fill(g, g + m, kZero);

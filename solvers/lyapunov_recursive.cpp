@@ -6,6 +6,7 @@
 // of B by the diagonal of the factor (C = B_L*U_TL^-1, whose column norms are
 // sqrt(-2 Re a(j,j))), never a block of the factor by another.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -101,7 +102,19 @@ int factorBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx
     // C = B_L*U_TL^-1: column j is corrected column j over u(j,j), as the kernel divides it
     for (Index j = 0; j < n1; ++j) {
         const double u = U_TL[j + j * r.ldu].real();
-        for (Index i = 0; i < m; ++i) C[i + j * m] = B_L[i + j * r.ldb] / u;
+        cplx* c = C + j * m;
+        const cplx* bj = B_L + j * r.ldb;
+        if (std::isfinite(1.0 / u)) {
+            for (Index i = 0; i < m; ++i) c[i] = bj[i] / u;
+        } else {
+            // u deep in the subnormal range has lost its relative precision: the column scaled
+            // by 2^600 (exactly) and over its norm there, times sqrt(-2 Re a(j,j))
+            for (Index i = 0; i < m; ++i)
+                c[i] = cplx(std::ldexp(bj[i].real(), 600), std::ldexp(bj[i].imag(), 600));
+            const int one = 1;
+            const double s = std::sqrt(-2.0 * A[j + j * r.lda].real()) / dznrm2_(&m, c, &one);
+            for (Index i = 0; i < m; ++i) c[i] *= s;
+        }
     }
     // M = U_TL*A_TL*U_TL^-1, upper triangular with M + M^H = -C^H*C and the diagonal of A_TL:
     // M = diag(A_TL) - (strictly upper part of C^H*C)

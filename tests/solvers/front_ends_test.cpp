@@ -212,6 +212,61 @@ TEST(LyapunovFrontPeer, MatchesSlicot) {
 #endif
 }
 
+// One row of B with a subnormal first column, A upper triangular (its Schur form is itself, so
+// the solvers see that column as it is): the first diagonal entry of U is subnormal, and its
+// reciprocal overflows. Before the fix the discrete recursive solver's leaves (n above the
+// crossover, 33 the smallest) and the continuous kernel (from n = 2) gave NaN and
+// kFactorOverflow. The continuous cases go through the complex overload with real entries (the
+// complex solver), the discrete ones through both overloads; all against SB03OD through
+// X = U^H*U, and the residual.
+struct TinyColumn {
+    Kind kind;
+    int n;
+    double tiny;  // B(1,1)
+};
+void PrintTo(const TinyColumn& c, std::ostream* os) {
+    *os << (c.kind == Kind::continuous ? "cont" : "disc") << " n" << c.n << " " << c.tiny;
+}
+
+class LyapunovFrontTinyColumn : public testing::TestWithParam<TinyColumn> {};
+
+TEST_P(LyapunovFrontTinyColumn, MatchesSlicot) {
+#if !NR_HAVE_SLICOT
+    GTEST_SKIP() << "SLICOT not installed";
+#else
+    const TinyColumn c = GetParam();
+    Rng rng(70u + c.n);
+    const Mat A = rng.stableTriangular(c.kind, c.n, false);
+    Mat B = rng.general(1, c.n, false);
+    B(0, 0) = c.tiny;
+    const Mat peer = sb03odFactor(c.kind, A, B);
+    const Mat X = product(peer, true, peer);
+    for (bool complex : {true, false}) {
+        if (!complex && c.kind == Kind::continuous) continue;  // the real solver's path
+        int info = -1;
+        const Mat U = complex ? lyapunovFront<cplx>(c.kind, A, B, &info)
+                              : lyapunovFront<double>(c.kind, A, B, &info);
+        ASSERT_EQ(info, numroots::kSolved) << complex;
+        EXPECT_TRUE(upperWithNonnegativeRealDiagonal(U)) << complex;
+        EXPECT_LT(U(0, 0).real(), 1e-300) << complex;
+        EXPECT_LT(scaledResidual(c.kind, A, B, U), 30.0) << complex;
+        const Mat Y = product(U, true, U);
+        double d = 0.0;
+        for (std::size_t t = 0; t < X.v.size(); ++t) d += std::norm(Y.v[t] - X.v[t]);
+        EXPECT_LT(std::sqrt(d), 1e-10 * normF(X)) << complex;
+    }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LyapunovFrontTinyColumn,
+                         testing::Values(TinyColumn{Kind::discrete, 33, 1e-310},
+                                         TinyColumn{Kind::discrete, 33, 5e-324},
+                                         TinyColumn{Kind::discrete, 100, 3e-309},
+                                         TinyColumn{Kind::discrete, 2, 5e-324},
+                                         TinyColumn{Kind::continuous, 2, 1e-310},
+                                         TinyColumn{Kind::continuous, 33, 5e-324},
+                                         TinyColumn{Kind::continuous, 100, 3e-309}));
+
 // --------------------------------------------------------------------------------------------
 // Lyapunov: statuses.
 

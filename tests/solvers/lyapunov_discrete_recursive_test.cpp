@@ -118,6 +118,29 @@ TEST(LyapunovDiscreteRecursiveZeroColumn, MatchesKernel) {
     }
 }
 
+// One row of B with a first column deep in the subnormal range: u(1,1) is subnormal and its
+// reciprocal overflows (NaN and a wrong status before the fix). With small crossovers the
+// column meets the leaves and the splits as well as the kernel.
+TEST(LyapunovDiscreteRecursiveTinyColumn, MatchesKernel) {
+    for (double tiny : {1e-310, 5e-324}) {
+        Rng rng(59u);
+        const Mat A = rng.stableTriangular(Kind::discrete, 41, true);
+        Mat B = rng.general(1, 41, true);
+        B(0, 0) = tiny;
+        int kernelInfo = -1;
+        const Mat Uk = kernelFactor(Kind::discrete, A, B, &kernelInfo);
+        ASSERT_EQ(kernelInfo, 0);
+        EXPECT_LT(scaledResidual(Kind::discrete, A, B, Uk), 10.0) << tiny;
+        for (int crossover : {0, 1, 3, 8}) {
+            int info = -1;
+            const Mat U = recursiveFactor(Kind::discrete, A, B, &info, crossover);
+            ASSERT_EQ(info, 0) << tiny << " " << crossover;
+            EXPECT_LT(relativeDistance(gram(U), gram(Uk)), 1e-12 * 41) << tiny << " " << crossover;
+            EXPECT_LT(scaledResidual(Kind::discrete, A, B, U), 10.0) << tiny << " " << crossover;
+        }
+    }
+}
+
 // Diagonal entries of A with modulus 1 (status 1) or > 1 (status 2) anywhere: the kernel's
 // status, the first failing entry in order 1..n deciding.
 struct BadDiagonal {
