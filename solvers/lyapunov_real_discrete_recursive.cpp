@@ -72,19 +72,29 @@ void solveSmall(int d, double* K, double* x) {
 }
 
 // Where a step's pieces start (doubles): the stacked [B_2; P] ((m + 2) x n), g ((m + 2) x 2),
-// a row of n, and the 2 x 2 step's complex entries.
+// a row of n, U's row block as rows of n each (contiguous for the products with S's columns)
+// and the 2 x 2 step's complex entries.
 struct StepLayout {
-    Index stack, g, row, cplxPart, total;
+    Index stack, g, row, yrows, cplxPart, total;
     StepLayout(int n, int m) {
         const Index rows = static_cast<Index>(m) + 2;
         stack = 0;
         g = stack + rows * n;
         row = g + 2 * rows;
-        cplxPart = row + n + 1;  // +1: complex entries start at an even double
+        yrows = row + n;
+        cplxPart =
+            yrows + 2 * static_cast<Index>(n) + 1;  // +1: complex entries start at an even double
         cplxPart += cplxPart % 2;
         total = cplxPart + 2 * (5 * (static_cast<Index>(m) + 1) + 66);
     }
 };
+
+// x^T*y for x and y of length len.
+inline double dot(Index len, const double* x, const double* y) {
+    double s = 0.0;
+    for (Index h = 0; h < len; ++h) s += x[h] * y[h];
+    return s;
+}
 
 // The Householder reflector of x (length len, x[0] becomes beta): v = [1; x(1:)], tau.
 double reflector(int len, double* x) {
@@ -245,6 +255,7 @@ int lyapunovFactorDiscreteReal(int n, int m, const double* S, int lds, double* B
     double* stack = work + at.stack;
     double* g = work + at.g;
     double* row = work + at.row;
+    double* yr = work + at.yrows;  // yr[i*k + l] = y(i,l)
     cplx* cwork = reinterpret_cast<cplx*>(work + at.cplxPart);
     const double dOne = 1.0, dMinusOne = -1.0;
     const int one = 1;
@@ -296,6 +307,7 @@ int lyapunovFactorDiscreteReal(int n, int m, const double* S, int lds, double* B
         if (zero) {
             for (Index l = 0; l < k; ++l)
                 for (Index i = 0; i < p; ++i) y[i + l * ldu] = 0.0;
+            std::fill(yr, yr + p * k, 0.0);
         } else {
             // y := -M^T*u*S_12 - C^T*B_2 (right-hand side), u*S_12 into the stack's last rows
             for (Index l = 0; l < k; ++l)
@@ -312,22 +324,20 @@ int lyapunovFactorDiscreteReal(int n, int m, const double* S, int lds, double* B
                 }
             const int ildg = rows, ildu = ldu;
             dgemm_("T", "N", &p, &k, &m, &dMinusOne, g, &ildg, B2, &ldb, &dOne, y, &ildu, 1, 1);
+            for (Index l = 0; l < k; ++l)
+                for (Index i = 0; i < p; ++i) yr[i * k + l] = y[i + l * ldu];
             // M^T*y*S_22 - y = F, column blocks of S_22 in order: with W =
             // y(:,0:q-1)*S_22(0:q-1,q), M^T*y_q*S_qq - y_q = F_q - M^T*W
             for (int q = 0; q < k;) {
                 const int r = blockOrder(k, S22, lds, q);
                 double W[4] = {0.0, 0.0, 0.0, 0.0}, F[4];
                 for (int c = 0; c < r; ++c)
-                    for (int i = 0; i < p; ++i) {
-                        double v = 0.0;
-                        for (Index h = 0; h < q; ++h)
-                            v += y[i + h * ldu] * S22[h + static_cast<Index>(q + c) * lds];
-                        W[i + p * c] = v;
-                    }
+                    for (int i = 0; i < p; ++i)
+                        W[i + p * c] = dot(q, yr + i * k, S22 + static_cast<Index>(q + c) * lds);
                 double K[16] = {0.0};
                 for (int c = 0; c < r; ++c)
                     for (int i = 0; i < p; ++i) {
-                        double v = y[i + static_cast<Index>(q + c) * ldu];
+                        double v = yr[i * k + q + c];
                         for (int h = 0; h < p; ++h) v -= Mk[h + i * ldg] * W[h + p * c];
                         F[i + p * c] = v;
                     }
@@ -342,23 +352,19 @@ int lyapunovFactorDiscreteReal(int n, int m, const double* S, int lds, double* B
                                     (i == h && c == e ? 1.0 : 0.0);
                 solveSmall(p * r, K, F);
                 for (int c = 0; c < r; ++c)
-                    for (int i = 0; i < p; ++i)
-                        y[i + static_cast<Index>(q + c) * ldu] = F[i + p * c];
+                    for (int i = 0; i < p; ++i) yr[i * k + q + c] = F[i + p * c];
                 q += r;
             }
+            for (Index l = 0; l < k; ++l)
+                for (Index i = 0; i < p; ++i) y[i + l * ldu] = yr[i * k + l];
         }
         // the stack [B_2; u*S_12 + y*S_22]
         for (Index l = 0; l < k; ++l) {
             std::copy(B2 + l * ldb, B2 + l * ldb + m, stack + l * ldg);
             const Index top = std::min<Index>(k - 1, l + 1);  // S_22(h,l) = 0 below h = l + 1
             for (int i = 0; i < p; ++i) {
-                double v = stack[m + i + l * ldg];
-                if (zero) v = 0.0;
-                for (Index h = 0; h <= top; ++h) {
-                    if (h == l + 1 && (l + 1 >= k || S22[h + l * lds] == 0.0)) continue;
-                    v += y[i + h * ldu] * S22[h + l * lds];
-                }
-                stack[m + i + l * ldg] = v;
+                const double v = zero ? 0.0 : stack[m + i + l * ldg];
+                stack[m + i + l * ldg] = v + dot(top + 1, yr + i * k, S22 + l * lds);
             }
         }
         // H^T*stack, H from the QR of g; B_2 := its last m rows
