@@ -89,11 +89,19 @@ struct StepLayout {
     }
 };
 
-// x^T*y for x and y of length len.
+// x^T*y for x and y of length len, in four independent sums (the products with S's columns
+// are most of the solver's work; one sum would wait on each addition).
 inline double dot(Index len, const double* x, const double* y) {
-    double s = 0.0;
-    for (Index h = 0; h < len; ++h) s += x[h] * y[h];
-    return s;
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    Index h = 0;
+    for (; h + 4 <= len; h += 4) {
+        s0 += x[h] * y[h];
+        s1 += x[h + 1] * y[h + 1];
+        s2 += x[h + 2] * y[h + 2];
+        s3 += x[h + 3] * y[h + 3];
+    }
+    for (; h < len; ++h) s0 += x[h] * y[h];
+    return (s0 + s1) + (s2 + s3);
 }
 
 // The Householder reflector of x (length len, x[0] becomes beta): v = [1; x(1:)], tau.
