@@ -23,6 +23,7 @@ set(NR_SOLVER_SOURCES
     solvers/lyapunov_recursive.cpp
     solvers/lyapunov_discrete_recursive.cpp
     solvers/lyapunov_real_recursive.cpp
+    solvers/lyapunov_real_discrete.cpp
     solvers/general_common.cpp
     solvers/lyapunov_general.cpp
     solvers/sylvester_general.cpp

@@ -117,6 +117,22 @@ std::size_t lyapunovContinuousRealWorkSize(int n, int m, int crossover);
 int lyapunovFactorContinuousReal(int n, int m, const double* S, int lds, double* B, int ldb,
                                  double* U, int ldu, double* work, int crossover);
 
+// lyapunovFactorDiscreteReal: U with X = U^T*U, S^T*X*S - X + B^T*B = 0, S real upper
+// quasi-triangular (a real Schur form: 1 x 1 and 2 x 2 diagonal blocks, every eigenvalue inside
+// the unit circle), U real upper triangular with nonnegative diagonal. Hammarling's method in
+// real arithmetic, one diagonal block of S at a time; each step's g = [C; M] from orthogonal
+// transformations only, so that a right-hand factor of few rows gives a trailing part of U
+// that decays to tiny or zero rows.
+//   S     n x n, lds >= n; entries below the first subdiagonal are not read.
+//   B     m x n (m >= 1), ldb >= m: scratch (destroyed).
+//   U     n x n, ldu >= n: its upper triangle written; the strictly lower part not touched.
+//   work  lyapunovDiscreteRealWorkSize(n, m) doubles.
+// Returns 0, or 1 (2) when a diagonal block of S has eigenvalues of modulus 1 (> 1), the first
+// in order deciding; the front ends test the eigenvalues with their margin before.
+std::size_t lyapunovDiscreteRealWorkSize(int n, int m);
+int lyapunovFactorDiscreteReal(int n, int m, const double* S, int lds, double* B, int ldb,
+                               double* U, int ldu, double* work);
+
 // M^T*Y + Y*S = F for Y (k x l), M (k x k) and S (l x l) upper quasi-triangular with 2 x 2
 // diagonal blocks of any form (not only LAPACK's standard one); Y overwrites F. Recursive,
 // never splitting a 2 x 2 block, with block-by-block substitution (each 1 x 1, 2 x 2 or 4 x 4

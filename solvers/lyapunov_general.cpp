@@ -34,7 +34,7 @@ std::size_t conditionWorkSize(Time time, int n) {
 
 // Where each piece of the workspace starts (complex entries): the recursive solver's
 // workspace at `solver`, the condition estimate's at `estimate` (over the right-hand
-// factor's pieces, free by then). The real continuous path (real data) keeps its real Schur
+// factor's pieces, free by then). The real path (real data, either time) keeps its real Schur
 // form S and its factor U_s (n x n doubles each) in V's space (`s`, `us`), B*Q (m x n
 // doubles) in Bc's second half, its real solver's doubles at `solver` and the real product
 // U_s*Q^T (n x n doubles) in T's space once the condition estimate has read T.
@@ -47,10 +47,12 @@ struct LyapunovLayout {
             time == Time::continuous
                 ? numroots::lyapunovContinuousRecursiveWorkSize(n, std::min(m, n))
                 : numroots::lyapunovDiscreteRecursiveWorkSize(n, std::min(m, n));
-        if (time == Time::continuous)  // the real solver's doubles, as complex entries
-            kernelSize = std::max(
-                kernelSize,
-                lyapunovContinuousRealWorkSize(n, std::min(m, n), kLyapunovRealCrossover) / 2 + 1);
+        // the real solver's doubles, as complex entries
+        const std::size_t realSize =
+            time == Time::continuous
+                ? lyapunovContinuousRealWorkSize(n, std::min(m, n), kLyapunovRealCrossover)
+                : lyapunovDiscreteRealWorkSize(n, std::min(m, n));
+        kernelSize = std::max(kernelSize, realSize / 2 + 1);
         std::size_t lapackSize = std::max(schurWorkSize(n), upperFactorWorkSize(n));
         if (m > n) lapackSize = std::max({lapackSize, qrWorkSize(m, n), realQrWorkSize(m, n)});
         t = 0;
@@ -211,45 +213,10 @@ bool realSchur(int, const cplx*, int, cplx*, double*, cplx*, cplx*, cplx*, cplx*
     return false;
 }
 
-// Bz := Bc*Z for real Bc (m x n, zero imaginary parts, overwritten): one real product with Q,
-// then the rotations on pairs of columns, in the reduction's order.
-void realTimesZ(int m, int n, cplx* Bc, const double* Q, const cplx* cs, const cplx* sn, cplx* Bz) {
-    const Index mn = static_cast<Index>(m) * n;
-    double* Bre = reinterpret_cast<double*>(Bc);  // the real parts in place (forward is safe)
-    for (Index t = 0; t < mn; ++t) Bre[t] = Bc[t].real();
-    double* BQ = Bre + mn;  // Bc's space holds at least 2*m*n doubles
-    const double one = 1.0, zero = 0.0;
-    dgemm_("N", "N", &m, &n, &n, &one, Bre, &m, Q, &n, &zero, BQ, &m, 1, 1);
-    for (Index t = 0; t < mn; ++t) Bz[t] = cplx(BQ[t], 0.0);
-    for (Index k = n - 1; k >= 1; --k)
-        if (isRotation(cs[k])) rotateColumnsByAdjoint(m, n, Bz, m, k, cs[k], sn[k]);
-}
-
-// M := V*Z^H = V*G_1*...*G_(n-1)*Q^T: the rotations on V's columns (V is overwritten), then
-// two real products for the real and imaginary parts. scratch holds 2n^2 complex entries.
-void timesRealZAdjoint(int n, cplx* V, const double* Q, const cplx* cs, const cplx* sn,
-                       cplx* scratch, cplx* M) {
-    const Index nn = static_cast<Index>(n) * n;
-    for (Index k = 1; k <= n - 1; ++k)
-        if (isRotation(cs[k])) rotateColumns(n, V, n, k, cs[k], sn[k]);
-    double* Vre = reinterpret_cast<double*>(scratch);
-    double* Vim = Vre + nn;
-    double* Mre = Vim + nn;
-    double* Mim = Mre + nn;
-    for (Index t = 0; t < nn; ++t) {
-        Vre[t] = V[t].real();
-        Vim[t] = V[t].imag();
-    }
-    const double one = 1.0, zero = 0.0;
-    dgemm_("N", "T", &n, &n, &n, &one, Vre, &n, Q, &n, &zero, Mre, &n, 1, 1);
-    dgemm_("N", "T", &n, &n, &n, &one, Vim, &n, Q, &n, &zero, Mim, &n, 1, 1);
-    for (Index t = 0; t < nn; ++t) M[t] = cplx(Mre[t], Mim[t]);
-}
-
-// The continuous equation of real data in real arithmetic: B*Q, reduced to its QR triangle
-// when m > n, and the real recursive solver on the real Schur form S for U_s (at `us`).
-// Returns the solver's status (0, or 1 / 2, not reached after the front end's test).
-int realContinuous(const LyapunovLayout& at, int n, int m, const double* Q, cplx* work) {
+// The equation of real data in real arithmetic: B*Q, reduced to its QR triangle when m > n,
+// and the real solver of its time on the real Schur form S for U_s (at `us`). Returns the
+// solver's status (0, or 1 / 2, not reached after the front end's test).
+int realSolve(Time time, const LyapunovLayout& at, int n, int m, const double* Q, cplx* work) {
     const Index nn = static_cast<Index>(n) * n, mn = static_cast<Index>(m) * n;
     const double* S = reinterpret_cast<const double*>(work + at.s);
     double* Us = reinterpret_cast<double*>(work + at.us);
@@ -265,10 +232,11 @@ int realContinuous(const LyapunovLayout& at, int n, int m, const double* Q, cplx
         // (B*Q)^T*(B*Q) = R^T*R: the solver then works on n rows instead of m
         if (m > n) realTriangle(m, n, BQ, work + at.lapack);
         const int rows = std::min(m, n);
-        if (int info = lyapunovFactorContinuousReal(n, rows, S, n, BQ, m, Us, n,
-                                                    reinterpret_cast<double*>(work + at.solver),
-                                                    kLyapunovRealCrossover))
-            return info;
+        double* solverWork = reinterpret_cast<double*>(work + at.solver);
+        return time == Time::continuous
+                   ? lyapunovFactorContinuousReal(n, rows, S, n, BQ, m, Us, n, solverWork,
+                                                  kLyapunovRealCrossover)
+                   : lyapunovFactorDiscreteReal(n, rows, S, n, BQ, m, Us, n, solverWork);
     }
     return 0;
 }
@@ -365,9 +333,8 @@ void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, 
     cplx* sn = cs + n;
     const In* Ause = p.copied ? As : A;
     const int ldAuse = p.copied ? n : lda;
-    // real data in continuous time is solved in real arithmetic on the real Schur form S
-    const bool realSolve = real && time == Time::continuous;
-    double* S = realSolve ? reinterpret_cast<double*>(work + at.s) : nullptr;
+    // real data is solved in real arithmetic on the real Schur form S
+    double* S = real ? reinterpret_cast<double*>(work + at.s) : nullptr;
     const bool converged = real ? realSchur(n, Ause, ldAuse, T, Q, cs, sn, w, lapackWork, S)
                                 : complexSchur(n, Ause, ldAuse, T, Z, w, lapackWork);
     if (!converged) {
@@ -377,9 +344,10 @@ void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, 
     const Region region = time == Time::continuous ? Region::continuous : Region::discrete;
     if ((*info = stabilityStatus(region, n, T, n, false)) != kSolved) return;
 
-    if (realSolve) {
-        // S^T*Y + Y*S + (B_s*Q)^T*(B_s*Q) = 0 for Y = Q^T*X_s*Q = U_s^T*U_s
-        if (const int solverInfo = realContinuous(at, n, m, Q, work)) {  // not reached
+    if (real) {
+        // S^T*Y + Y*S + (B_s*Q)^T*(B_s*Q) = 0 (or S^T*Y*S - Y + ... = 0) for
+        // Y = Q^T*X_s*Q = U_s^T*U_s
+        if (const int solverInfo = realSolve(time, at, n, m, Q, work)) {  // not reached
             *info = solverInfo == 1 ? kBoundaryEigenvalue : kUnstableEigenvalue;
             return;
         }
@@ -404,10 +372,7 @@ void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, 
     std::fill(V, V + static_cast<std::size_t>(n) * n, cplx(0.0, 0.0));
     int kernelInfo = 0;
     if (m > 0) {
-        if (real)
-            realTimesZ(m, n, Bc, Q, cs, sn, Bz);
-        else
-            multiply("N", "N", m, n, n, Bc, Z, Bz);
+        multiply("N", "N", m, n, n, Bc, Z, Bz);
         int rows = m;
         cplx* factor = Bz;
         if (m > n) {
@@ -432,10 +397,7 @@ void lyapunovGeneral(Time time, const Positions& at_, char trans, int n, int m, 
     if (cond) *cond = conditionEstimate(time, n, T, work + at.estimate);
 
     // X_s = (V*Z^H)^H*(V*Z^H); V*Z^H = Q*U_s
-    if (real)
-        timesRealZAdjoint(n, V, Q, cs, sn, work + at.bc, T);
-    else
-        multiply("N", "C", n, n, n, V, Z, T);
+    multiply("N", "C", n, n, n, V, Z, T);
     *info = finishFactor(n, T, p, k, U, ldu, scale, lapackWork);
 }
 

@@ -277,7 +277,9 @@ void lyapunovFactorContinuousGeneral(char trans, int n, int m, const double* A, 
 // as lyapunovFactorContinuousGeneral; trans = 'C' solves A*X*A^H - X + scale^2*B*B^H = 0
 // (dlyapchol's equation), and cond estimates ||L||*||L^-1||_1 for L(X) = A_b^H*X*A_b - X
 // (||L|| taken as ||A_b||_F^2 + 1). A is balanced but never scaled here (the equation is not
-// homogeneous in A); B is.
+// homogeneous in A); B is. Real A and B are solved in real arithmetic, as in the continuous
+// form: Hammarling's method on the real Schur form S, one diagonal block (1 x 1 or 2 x 2) at a
+// time, finds V with S^T*Y*S - Y + (B*Q)^T*(B*Q) = 0, and the real QR of V*Q^T gives U.
 std::size_t lyapunovFactorDiscreteGeneralWorkSize(int n, int m);
 void lyapunovFactorDiscreteGeneral(int n, int m, const cplx* A, int lda, const cplx* B, int ldb,
                                    cplx* U, int ldu, cplx* work, std::size_t lwork, int* info);

@@ -60,7 +60,8 @@
 ## @var{A} is reduced to complex Schur form (a real @var{A} through its real
 ## Schur form), the transformed equation is solved by Hammarling's method in
 ## its discrete-time form, and the factor is rotated back and brought to upper
-## triangular form by a QR factorization.
+## triangular form by a QR factorization.  Real @var{A} and @var{B} are solved
+## in real arithmetic on the real Schur form, with its 2-by-2 blocks.
 ##
 ## @strong{Errors}
 ## @table @asis

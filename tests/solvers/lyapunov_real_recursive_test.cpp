@@ -2,7 +2,8 @@
 // front end through it: residuals, the factor against the complex path and against SLICOT's
 // SB03OU / SB03OD on quasi-triangular forms whose 2 x 2 blocks sit where the recursion splits,
 // with pairs of tiny imaginary part, repeated eigenvalues, graded data, orders around the
-// crossover and right-hand factors of 1, fewer, more and no rows.
+// crossover and right-hand factors of 1, fewer, more and no rows; the same for the real
+// discrete-time solver and front end against the complex path and SB03OD.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,13 +165,14 @@ double factorCondition(const Mat& U) {
 // (the first-order sensitivity of a Cholesky factor), so a factor of few rows, whose trailing
 // rows are tiny, is judged by X.
 void expectAgreement(const Mat& A, const Mat& B, const Mat& U, const Mat& V, double cond,
-                     const char* peer) {
-    const double rU = scaledResidual(Kind::continuous, A, B, U);
-    const double rV = scaledResidual(Kind::continuous, A, B, V);
+                     const char* peer, Kind kind = Kind::continuous) {
+    const double rU = scaledResidual(kind, A, B, U);
+    const double rV = scaledResidual(kind, A, B, V);
     const double tolX = 10.0 * kEps * std::max(1.0, cond) * (rU + rV + 1.0);
     const double kappa = factorCondition(U);
     EXPECT_LT(relativeDistance(product(U, true, U), product(V, true, V)), tolX)
         << peer << ": cond " << cond << ", residuals " << rU << ", " << rV;
+    if (kind == Kind::discrete) return;  // discrete factors of few rows: X alone
     EXPECT_LT(relativeDistance(U, V), std::max(tolX * kappa * kappa, 1e-15))
         << peer << ": cond " << cond << ", kappa(U) " << kappa;
 }
@@ -363,6 +365,251 @@ TEST(RealFrontEnd, MatchesComplexPathAndSlicot) {
                 for (int i = 0; i <= j; ++i)
                     P(i, j) = bp[i + static_cast<std::size_t>(j) * ldb] / peerScale;
             expectAgreement(opA, opB, U, P, cond, "SB03OD");
+#endif
+        }
+}
+
+// ---------------------------------------------------------------------------------------
+// Discrete time: S^T*X*S - X + B^T*B = 0.
+
+// A real quasi-triangular S of order n with every eigenvalue inside the unit circle: 2 x 2
+// blocks [re b; c re] (b*c = -im^2) at the given rows, 1 x 1 blocks elsewhere, entries above
+// the blocks in [-s, s], s = 1/sqrt(n). With `rim`, every eigenvalue has modulus 0.999.
+struct DiscreteForm {
+    const char* name;
+    int n, m;
+    std::vector<int> pairs;
+    double im;      // imaginary part of every pair (tiny for nearly real pairs); ignored by rim
+    bool repeated;  // one eigenvalue for every 1 x 1 block, one pair for every 2 x 2
+    bool rim;       // moduli 0.999
+};
+void PrintTo(const DiscreteForm& f, std::ostream* os) { *os << f.name; }
+
+Mat discreteQuasiTriangular(Rng& rng, const DiscreteForm& f) {
+    const int n = f.n;
+    Mat S(n, n);
+    const double s = 1.0 / std::sqrt(static_cast<double>(n));
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < j; ++i) S(i, j) = rng.entry(false, s);
+    std::vector<bool> inPair(n, false);
+    for (int p : f.pairs) {
+        double re = f.repeated ? 0.3 : rng.uniform(-0.6, 0.6), im = f.im;
+        if (f.rim) {
+            const double theta = f.repeated ? 1.0 : rng.uniform(0.1, 3.0);
+            re = 0.999 * std::cos(theta), im = 0.999 * std::sin(theta);
+        }
+        const double b = im < 1e-3 ? 1.0 : rng.uniform(0.5, 2.0);
+        S(p, p) = re;
+        S(p + 1, p + 1) = re;
+        S(p, p + 1) = b;
+        S(p + 1, p) = -im * im / b;
+        inPair[p] = inPair[p + 1] = true;
+    }
+    for (int j = 0; j < n; ++j)
+        if (!inPair[j]) {
+            const double r = f.rim ? 0.999 : rng.uniform(0.0, 0.9);
+            S(j, j) = f.repeated ? -0.5 : (rng.uniform(0.0, 1.0) < 0.5 ? -r : r);
+        }
+    return S;
+}
+
+// The real discrete solver on padded copies, as realFactor.
+Mat realDiscreteFactor(const Mat& S, const Mat& B, int* info) {
+    const int n = S.rows, m = B.rows, lds = n + 2, ldb = m + 1, ldu = n + 3;
+    Mat Sn = S;
+    for (int j = 0; j < n; ++j)
+        for (int i = j + 2; i < n; ++i) Sn(i, j) = kNaNc;
+    const std::vector<double> s = realParts(Sn, lds);
+    std::vector<double> b = realParts(B, ldb), u(static_cast<std::size_t>(ldu) * n, kNaN);
+    const std::size_t size = si::lyapunovDiscreteRealWorkSize(n, m);
+    std::vector<double> work(size + 8, kNaN);
+    for (std::size_t t = size; t < work.size(); ++t) work[t] = 1234.5;
+    *info = si::lyapunovFactorDiscreteReal(n, m, s.data(), lds, b.data(), ldb, u.data(), ldu,
+                                           work.data());
+    for (std::size_t t = size; t < work.size(); ++t) EXPECT_EQ(work[t], 1234.5);
+    Mat U(n, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double x = u[i + static_cast<std::size_t>(j) * ldu];
+            if (i > j)
+                EXPECT_TRUE(std::isnan(x)) << "below the diagonal written at " << i << "," << j;
+            else
+                U(i, j) = x;
+        }
+    return U;
+}
+
+// The real discrete front end (trans 'N') on real A, B: U, with its scale and cond.
+Mat realDiscreteFront(const Mat& A, const Mat& B, char trans, double* scale, double* cond,
+                      int* info) {
+    const int n = A.rows, rows = B.rows, cols = B.cols, m = trans == 'N' ? rows : cols;
+    const std::vector<double> a = realParts(A, n), b = realParts(B, std::max(1, rows));
+    std::vector<double> u(static_cast<std::size_t>(n) * n, kNaN);
+    lyapunovFactorDiscreteGeneral(trans, n, m, a.data(), n, b.data(), std::max(1, rows), u.data(),
+                                  n, scale, cond, info);
+    Mat U(n, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) U(i, j) = u[i + static_cast<std::size_t>(j) * n];
+    return U;
+}
+
+Mat complexDiscreteFront(const Mat& A, const Mat& B, int* info) {
+    const int n = A.rows, m = B.rows;
+    Mat a = A, b = B, U(n, n);
+    lyapunovFactorDiscreteGeneral(n, m, a.data(), n, b.data(), std::max(1, m), U.data(), n, info);
+    return U;
+}
+
+#if NR_HAVE_SLICOT
+// SB03OD (DICO = 'D', FACT = 'N', TRANS = 'N') on A and B, scaled back.
+Mat sb03odDiscrete(const Mat& A, const Mat& B) {
+    const int n = A.rows, m = B.rows, ldb = std::max(n, m);
+    std::vector<double> ap = realParts(A, n), q(static_cast<std::size_t>(n) * n),
+                        bp(static_cast<std::size_t>(ldb) * n, 0.0), wr(n), wi(n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < m; ++i) bp[i + static_cast<std::size_t>(j) * ldb] = B(i, j).real();
+    const int ldwork = 4 * n + std::min(m, n) + 64 * n + n * n;
+    std::vector<double> dwork(ldwork);
+    double scale = 0.0;
+    int info = -1;
+    sb03od_("D", "N", "N", &n, &m, ap.data(), &n, q.data(), &n, bp.data(), &ldb, &scale, wr.data(),
+            wi.data(), dwork.data(), &ldwork, &info, 1, 1, 1);
+    EXPECT_EQ(info, 0);
+    Mat P(n, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i <= j; ++i) P(i, j) = bp[i + static_cast<std::size_t>(j) * ldb] / scale;
+    return P;
+}
+#endif
+
+const std::vector<DiscreteForm> kDiscreteForms = {
+    {"n1_m1", 1, 1, {}, 0.0, false, false},
+    {"n2_pair_m1", 2, 1, {0}, 0.5, false, false},
+    {"n2_pair_m3", 2, 3, {0}, 0.5, false, false},
+    {"n17_across_splits_m1", 17, 1, {3, 7, 11, 15}, 0.6, false, false},
+    {"n17_all_pairs_m2", 17, 2, {0, 2, 4, 6, 8, 10, 12, 14}, 0.4, false, false},
+    {"n16_m1", 16, 1, everyThird(16, 1), 0.5, false, false},
+    {"n16_m16", 16, 16, everyThird(16, 0), 0.5, false, false},
+    {"n33_across_split_m1", 33, 1, {15, 31}, 0.5, false, false},
+    {"n40_every_third_m4", 40, 4, everyThird(40, 2), 0.5, false, false},
+    {"n40_m50", 40, 50, everyThird(40, 0), 0.3, false, false},
+    {"n40_tiny_imaginary_m1", 40, 1, {7, 15, 23, 31}, 1e-7, false, false},
+    {"n40_tiny_imaginary_m5", 40, 5, everyThird(40, 0), 1e-6, false, false},
+    {"n40_rim_m1", 40, 1, everyThird(40, 0), 0.0, false, true},
+    {"n40_rim_m6", 40, 6, {7, 15, 23, 31}, 0.0, false, true},
+    {"n40_repeated_m1", 40, 1, everyThird(40, 0), 0.6, true, false},
+    {"n40_repeated_m40", 40, 40, {7, 15, 23, 31}, 0.6, true, false},
+};
+
+class RealSchurDiscreteFactor : public testing::TestWithParam<DiscreteForm> {};
+
+// On the Schur form: the residual at rounding level, U upper triangular with nonnegative
+// diagonal, and the same X = U^T*U as the complex path and as SB03OD within a bound tied to
+// the condition estimate.
+TEST_P(RealSchurDiscreteFactor, MatchesComplexPathAndSlicot) {
+    const DiscreteForm& f = GetParam();
+    Rng rng(5000u + 13u * f.n + f.m);
+    const Mat S = discreteQuasiTriangular(rng, f);
+    const Mat B = rng.general(f.m, f.n, false);
+    int info = -1;
+    const Mat U = realDiscreteFactor(S, B, &info);
+    ASSERT_EQ(info, 0);
+    EXPECT_TRUE(nonnegativeDiagonal(U));
+    EXPECT_LT(scaledResidual(Kind::discrete, S, B, U), 30.0 * f.n);
+    double scale = 0.0, cond = 0.0;
+    int frontInfo = -1;
+    realDiscreteFront(S, B, 'N', &scale, &cond, &frontInfo);
+    ASSERT_EQ(frontInfo, kSolved);
+    int complexInfo = -1;
+    const Mat Uc = complexDiscreteFront(S, B, &complexInfo);
+    ASSERT_EQ(complexInfo, kSolved);
+    expectAgreement(S, B, U, Uc, cond, "complex path", Kind::discrete);
+#if NR_HAVE_SLICOT
+    expectAgreement(S, B, U, sb03odDiscrete(S, B), cond, "SB03OD", Kind::discrete);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RealSchurDiscreteFactor, testing::ValuesIn(kDiscreteForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A one-row B on a larger form: the factor's trailing rows decay far below the leading ones
+// (and underflow to zero), finite throughout, with the residual at rounding level; a zero B
+// gives a zero U; an eigenvalue on or outside the circle is reported.
+TEST(RealSchurDiscreteFactor, OneRowDecaysWithoutNaN) {
+    Rng rng(99);
+    const int n = 300;
+    DiscreteForm f{"decay", n, 1, everyThird(n, 0), 0.2, false, false};
+    Mat S = discreteQuasiTriangular(rng, f);
+    for (int j = 0; j < n; ++j)  // small eigenvalues and a small coupling: fast decay
+        for (int i = 0; i <= j; ++i)
+            S(i, j) *= i == j || (i + 1 == j && S(j, i) != 0.0) ? 0.1 : 0.2;
+    const Mat B = rng.general(1, n, false);
+    int info = -1;
+    const Mat U = realDiscreteFactor(S, B, &info);
+    ASSERT_EQ(info, 0);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i <= j; ++i) ASSERT_TRUE(std::isfinite(U(i, j).real())) << i << "," << j;
+    EXPECT_EQ(U(n - 1, n - 1).real(), 0.0);
+    EXPECT_GT(U(0, 0).real(), 0.0);
+    EXPECT_LT(scaledResidual(Kind::discrete, S, B, U), 30.0 * n);
+    double scale = 0.0, cond = 0.0;
+    int frontInfo = -1;
+    const Mat V = realDiscreteFront(S, B, 'N', &scale, &cond, &frontInfo);
+    EXPECT_EQ(frontInfo, kSolved);
+    EXPECT_LT(scaledResidual(Kind::discrete, S, B, V), 30.0 * n);
+
+    const Mat Z = realDiscreteFactor(S, Mat(1, n), &info);
+    EXPECT_EQ(info, 0);
+    EXPECT_EQ(normF(Z), 0.0);
+    for (const double edge : {1.0, -1.0, 1.5}) {
+        Mat T = S;
+        T(0, 0) = edge;
+        if (T(1, 0) != 0.0) T(1, 0) = 0.0;
+        realDiscreteFactor(T, B, &info);
+        EXPECT_EQ(info, std::abs(edge) == 1.0 ? 1 : 2) << edge;
+    }
+}
+
+// The real discrete front end on general A = Q*S*Q^T: against the complex overload and
+// SB03OD, for m = 0, 1, n/10, n + 3, trans 'N' and 'C'.
+TEST(RealDiscreteFrontEnd, MatchesComplexPathAndSlicot) {
+    Rng rng(41);
+    const int n = 70;
+    const DiscreteForm f{"front", n, 1, everyThird(n, 0), 1e-5, false, false};
+    const Mat S = discreteQuasiTriangular(rng, f), Q = orthogonal(rng, n);
+    Mat Qt(n, n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) Qt(i, j) = Q(j, i);
+    const Mat QSQ = product(product(Q, false, S), false, Qt);
+    for (const int m : {0, 1, n / 10, n + 3})
+        for (const char trans : {'N', 'C'}) {
+            const int rows = trans == 'N' ? m : n, cols = trans == 'N' ? n : m;
+            const Mat B = rng.general(rows, cols, false);
+            Mat opA(n, n), opB(m, n);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) opA(i, j) = trans == 'N' ? QSQ(i, j) : QSQ(j, i);
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < m; ++i) opB(i, j) = trans == 'N' ? B(i, j) : B(j, i);
+            double scale = 0.0, cond = 0.0;
+            int info = -1;
+            const Mat U = realDiscreteFront(QSQ, B, trans, &scale, &cond, &info);
+            ASSERT_EQ(info, kSolved);
+            EXPECT_EQ(scale, 1.0);
+            EXPECT_GT(cond, 0.0);
+            for (int j = 0; j < n; ++j)
+                for (int i = j + 1; i < n; ++i) EXPECT_EQ(U(i, j), cplx(0.0, 0.0));
+            EXPECT_TRUE(nonnegativeDiagonal(U));
+            if (m == 0) {
+                EXPECT_EQ(normF(U), 0.0);
+                continue;
+            }
+            EXPECT_LT(scaledResidual(Kind::discrete, opA, opB, U), 30.0 * n) << m << trans;
+            int complexInfo = -1;
+            expectAgreement(opA, opB, U, complexDiscreteFront(opA, opB, &complexInfo), cond,
+                            "complex", Kind::discrete);
+            EXPECT_EQ(complexInfo, kSolved);
+#if NR_HAVE_SLICOT
+            expectAgreement(opA, opB, U, sb03odDiscrete(opA, opB), cond, "SB03OD", Kind::discrete);
 #endif
         }
 }
