@@ -33,6 +33,21 @@ inline int blockOrder(int n, const double* T, Index ldt, int j) {
     return j + 1 < n && T[(j + 1) + j * ldt] != 0.0 ? 2 : 1;
 }
 
+// y := x/nu*root, nu = ||x|| > 0 (y may be x): the column at norm root. When root/nu overflows,
+// nu is deep in the subnormal range and has lost its relative precision: x is then scaled by
+// 2^600 (exactly) and taken to norm root from its norm there.
+template <typename T, typename Norm>
+void toNorm(int m, const T* x, T* y, double root, double nu, Norm norm) {
+    if (std::isfinite(root / nu)) {
+        for (Index i = 0; i < m; ++i) y[i] = x[i] / nu * root;
+        return;
+    }
+    for (Index i = 0; i < m; ++i) y[i] = x[i] * 0x1p600;
+    const int one = 1;
+    const double big = norm(&m, y, &one);
+    for (Index i = 0; i < m; ++i) y[i] = y[i] / big * root;
+}
+
 // K*x = f for K of order d <= 4 (ld 4, destroyed), by Gaussian elimination with complete
 // pivoting; a pivot below smin is replaced by smin.
 void solveSmall(int d, double* K, double* x) {
@@ -166,7 +181,7 @@ int blockStep(int m, const double* s, Index lds, const double* b, Index ldb, dou
     const double nu1 = dznrm2_(&m, c1, &one), v11 = nu1 / root1;
     cplx gM1(1.0, 0.0);
     if (v11 > 0.0) {
-        for (Index i = 0; i < m; ++i) c1[i] = c1[i] / nu1 * root1;
+        toNorm(m, c1, c1, root1, nu1, dznrm2_);
         gM1 = t11;
     } else {
         std::fill(c1, c1 + m, cplx(0.0, 0.0));
@@ -189,7 +204,7 @@ int blockStep(int m, const double* s, Index lds, const double* b, Index ldb, dou
     // H_0*[0; c'_2] in c2 (c'_2 = b'_2/v(1,1))
     c2[0] = cplx(0.0, 0.0);
     if (v22 > 0.0) {
-        for (Index i = 0; i < m; ++i) b2n[i] = b2n[i] / nu2 * root2;
+        toNorm(m, b2n, b2n, root2, nu2, dznrm2_);
         gM2 = t22;
     } else {
         std::fill(b2n, b2n + m, cplx(0.0, 0.0));
@@ -280,7 +295,7 @@ int lyapunovFactorDiscreteReal(int n, int m, const double* S, int lds, double* B
             const double root = std::sqrt((1.0 - d) * (1.0 + d)), nu = dnrm2_(&m, b, &one);
             u[0] = nu / root;
             if (u[0] > 0.0) {
-                for (Index i = 0; i < m; ++i) g[i] = b[i] / nu * root;
+                toNorm(m, b, g, root, nu, dnrm2_);
                 g[m] = s;
             } else {
                 zero = true;

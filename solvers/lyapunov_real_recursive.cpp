@@ -128,6 +128,20 @@ int blockSplit(int n, const double* T, Index ldt) {
 
 const double kOne = 1.0, kMinusOne = -1.0, kZero = 0.0;
 
+// x := x*(root/nu), nu = ||x|| > 0: the column scaled to norm root. When root/nu overflows, nu
+// is deep in the subnormal range and has lost its relative precision: x is then scaled by 2^600
+// (exactly) and taken to norm root from its norm there.
+template <typename T, typename Norm>
+void scaleToNorm(int m, T* x, double root, double nu, Norm norm) {
+    double f = root / nu;
+    if (!std::isfinite(f)) {
+        for (Index i = 0; i < m; ++i) x[i] *= 0x1p600;
+        const int one = 1;
+        f = root / norm(&m, x, &one);
+    }
+    for (Index i = 0; i < m; ++i) x[i] *= f;
+}
+
 void sylvester(int k, int l, const double* M, Index ldm, const double* S, Index lds, double* F,
                Index ldf, int crossover) {
     if (k <= crossover && l <= crossover) return sylvesterBase(k, l, M, ldm, S, lds, F, ldf);
@@ -209,8 +223,7 @@ int blockStep(int m, const double* s, Index lds, double* b, Index ldb, double* u
     const double v11 = nu1 / root1;
     cplx v12(0.0, 0.0);
     if (v11 > 0.0) {
-        const double f = root1 / nu1;
-        for (Index i = 0; i < m; ++i) c1[i] *= f;
+        scaleToNorm(m, c1, root1, nu1, dznrm2_);
         // v(0,1) = conj(w), w = (-b'_2^H*c'_1 - v(0,0)*conj(t12)) / (conj(t22) + t11)
         cplx w(0.0, 0.0);
         for (Index i = 0; i < m; ++i) w -= std::conj(c2[i]) * c1[i];
@@ -224,8 +237,7 @@ int blockStep(int m, const double* s, Index lds, double* b, Index ldb, double* u
     const double root2 = std::sqrt(-2.0 * t22.real()), nu2 = dznrm2_(&m, c2, &one);
     const double v22 = nu2 / root2;
     if (v22 > 0.0) {
-        const double f = root2 / nu2;
-        for (Index i = 0; i < m; ++i) c2[i] *= f;
+        scaleToNorm(m, c2, root2, nu2, dznrm2_);
     } else {
         std::fill(c2, c2 + m, cplx(0.0, 0.0));
     }
@@ -305,8 +317,7 @@ int kernelBlock(const Recursion& r, int n, const double* S, double* B, double* U
             u[0] = nu / root;
             mk[0] = s;
             if (u[0] > 0.0) {
-                const double f = root / nu;
-                for (Index i = 0; i < m; ++i) b[i] *= f;
+                scaleToNorm(m, b, root, nu, dnrm2_);
                 zero = false;
             }
         } else {

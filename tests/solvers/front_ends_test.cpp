@@ -212,20 +212,24 @@ TEST(LyapunovFrontPeer, MatchesSlicot) {
 #endif
 }
 
-// One row of B with a subnormal first column, A upper triangular (its Schur form is itself, so
-// the solvers see that column as it is): the first diagonal entry of U is subnormal, and its
-// reciprocal overflows. Before the fix the discrete recursive solver's leaves (n above the
-// crossover, 33 the smallest) and the continuous kernel (from n = 2) gave NaN and
-// kFactorOverflow. The continuous cases go through the complex overload with real entries (the
-// complex solver), the discrete ones through both overloads; all against SB03OD through
-// X = U^H*U, and the residual.
+// A subnormal first column of B (one row, or a few rows all subnormal there), A upper
+// triangular (its Schur form is itself, so the solvers see that column as it is): the first
+// diagonal entry of U is subnormal, and its reciprocal overflows. Before the fix the discrete
+// recursive solver's leaves (n above the crossover, 33 the smallest), the continuous kernel and
+// the real continuous solver's steps (from n = 2) gave NaN and kFactorOverflow; with several
+// rows the real discrete solver's column, over a norm rounded to the subnormal grid, was off in
+// length (U's first row too large by up to sqrt(2)). Every case goes through both overloads (the
+// complex one with real entries runs the complex solvers, the real one the real solvers); all
+// against SB03OD through X = U^H*U, and the residual.
 struct TinyColumn {
     Kind kind;
     int n;
-    double tiny;  // B(1,1)
+    double tiny;   // B(1,1), and the rest of B's first column
+    int rows = 1;  // of B
 };
 void PrintTo(const TinyColumn& c, std::ostream* os) {
-    *os << (c.kind == Kind::continuous ? "cont" : "disc") << " n" << c.n << " " << c.tiny;
+    *os << (c.kind == Kind::continuous ? "cont" : "disc") << " n" << c.n << " m" << c.rows << " "
+        << c.tiny;
 }
 
 class LyapunovFrontTinyColumn : public testing::TestWithParam<TinyColumn> {};
@@ -237,12 +241,11 @@ TEST_P(LyapunovFrontTinyColumn, MatchesSlicot) {
     const TinyColumn c = GetParam();
     Rng rng(70u + c.n);
     const Mat A = rng.stableTriangular(c.kind, c.n, false);
-    Mat B = rng.general(1, c.n, false);
-    B(0, 0) = c.tiny;
+    Mat B = rng.general(c.rows, c.n, false);
+    for (int i = 0; i < c.rows; ++i) B(i, 0) = c.tiny;
     const Mat peer = sb03odFactor(c.kind, A, B);
     const Mat X = product(peer, true, peer);
     for (bool complex : {true, false}) {
-        if (!complex && c.kind == Kind::continuous) continue;  // the real solver's path
         int info = -1;
         const Mat U = complex ? lyapunovFront<cplx>(c.kind, A, B, &info)
                               : lyapunovFront<double>(c.kind, A, B, &info);
@@ -265,7 +268,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, LyapunovFrontTinyColumn,
                                          TinyColumn{Kind::discrete, 2, 5e-324},
                                          TinyColumn{Kind::continuous, 2, 1e-310},
                                          TinyColumn{Kind::continuous, 33, 5e-324},
-                                         TinyColumn{Kind::continuous, 100, 3e-309}));
+                                         TinyColumn{Kind::continuous, 100, 3e-309},
+                                         TinyColumn{Kind::discrete, 2, 5e-324, 2},
+                                         TinyColumn{Kind::discrete, 40, 5e-324, 3},
+                                         TinyColumn{Kind::continuous, 2, 5e-324, 2},
+                                         TinyColumn{Kind::continuous, 40, 5e-324, 3}));
 
 // --------------------------------------------------------------------------------------------
 // Lyapunov: statuses.

@@ -256,6 +256,52 @@ TEST_P(RealSchurFactor, MatchesComplexPathAndSlicot) {
 INSTANTIATE_TEST_SUITE_P(Forms, RealSchurFactor, testing::ValuesIn(kForms),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// One row of B whose entries in the first block's columns are subnormal: u(0,0) (and u(1,1) of
+// a leading 2 x 2 block) is subnormal and its reciprocal overflows. A 1 x 1 step and both
+// columns of a 2 x 2 step then take their direction from the columns scaled by 2^600; before,
+// they gave NaN. Finite U, the residual, and X = U^T*U against SB03OU (U's tiny rows themselves
+// have little relative precision).
+struct TinyLead {
+    const char* name;
+    int n, crossover;
+    std::vector<int> pairs;
+    double b0, b1;  // B(0,0), B(0,1)
+};
+void PrintTo(const TinyLead& c, std::ostream* os) { *os << c.name; }
+
+class RealSchurTinyLead : public testing::TestWithParam<TinyLead> {};
+
+TEST_P(RealSchurTinyLead, StaysFinite) {
+    const TinyLead& c = GetParam();
+    Rng rng(500u + c.n);
+    const Form f{c.name, c.n, 1, c.crossover, c.pairs, 0.9, false, 1.0};
+    const Mat S = quasiTriangular(rng, f);
+    Mat B = rng.general(1, c.n, false);
+    B(0, 0) = c.b0;
+    B(0, 1) = c.b1;
+    int info = -1;
+    const Mat U = realFactor(S, B, c.crossover, &info);
+    ASSERT_EQ(info, 0);
+    for (int j = 0; j < c.n; ++j)
+        for (int i = 0; i <= j; ++i) ASSERT_TRUE(std::isfinite(U(i, j).real())) << i << "," << j;
+    EXPECT_TRUE(nonnegativeDiagonal(U));
+    EXPECT_LT(U(0, 0).real(), 1e-300);
+    EXPECT_LT(scaledResidual(Kind::continuous, S, B, U), 30.0 * c.n);
+#if NR_HAVE_SLICOT
+    const Mat V = sb03ouFactor(S, B);
+    EXPECT_LT(relativeDistance(product(U, true, U), product(V, true, V)), 1e-12);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RealSchurTinyLead,
+                         testing::Values(TinyLead{"n2_one_by_one", 2, 32, {}, 1e-310, 0.7},
+                                         TinyLead{"n2_one_by_one_smallest", 2, 32, {}, 5e-324, 0.7},
+                                         TinyLead{"n2_pair", 2, 32, {0}, 1e-310, 2e-310},
+                                         TinyLead{"n2_pair_smallest", 2, 32, {0}, 5e-324, 1e-323},
+                                         TinyLead{"n9_pair_c1", 9, 1, {0, 4}, 3e-309, -1e-309},
+                                         TinyLead{"n40_c8", 40, 8, {2, 7, 15}, 5e-324, 0.3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The coupling equation alone: M^T*Y + Y*S = F with 2 x 2 blocks of any form on both sides
 // (M's not in LAPACK's standard form), every split of the recursion across block ends: the
 // residual against a direct product.
