@@ -52,7 +52,7 @@ void kernels_internal::lyapunovFactorContinuous(int n, int m, const cplx* A, int
         // precision: b(:,i) is then held scaled by 2^600 while it is used, alpha taken from its
         // norm there, and scaled back afterwards; both scalings are exact.
         cplx alpha(-1.0 / uii, 0.0);
-        const bool scaled = !std::isfinite(alpha.real());
+        const bool scaled = std::isfinite(uii) && !std::isfinite(alpha.real());
         const int e = 600;
         if (scaled) {
             for (int t = 1; t <= m; ++t)

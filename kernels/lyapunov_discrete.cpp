@@ -107,7 +107,7 @@ void kernels_internal::lyapunovFactorDiscrete(int n, int m, const cplx* A, int l
             zcopy_(&k, w1, &one, w2, &one);
             // rho = r/u(i,i) = sqrt(1 - |a(i,i)|^2), taken so when u(i,i) is deep in the
             // subnormal range (1/u(i,i) overflows) and has lost its relative precision
-            const bool subnormal = !std::isfinite(1.0 / uii);
+            const bool subnormal = std::isfinite(uii) && !std::isfinite(1.0 / uii);
             const double root = std::sqrt(1.0 - d * d);
             const cplx rho(subnormal ? root : r / uii, 0.0);
             zscal_(&k, &rho, w2, &one);

@@ -211,7 +211,7 @@ void leafBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx*
         if (u > 0.0) {
             const double root = std::sqrt((1.0 - d) * (1.0 + d));
             const double scale = root / norm;
-            if (std::isfinite(scale)) {
+            if (std::isfinite(scale) || !std::isfinite(norm)) {
                 for (Index i = 0; i < m; ++i) g[i] = b[i] * scale;
             } else {
                 // a norm deep in the subnormal range, which has lost its relative precision and

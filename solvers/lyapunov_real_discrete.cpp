@@ -38,7 +38,7 @@ inline int blockOrder(int n, const double* T, Index ldt, int j) {
 // 2^600 (exactly) and taken to norm root from its norm there.
 template <typename T, typename Norm>
 void toNorm(int m, const T* x, T* y, double root, double nu, Norm norm) {
-    if (std::isfinite(root / nu)) {
+    if (std::isfinite(root / nu) || !std::isfinite(nu)) {
         for (Index i = 0; i < m; ++i) y[i] = x[i] / nu * root;
         return;
     }

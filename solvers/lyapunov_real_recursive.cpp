@@ -134,7 +134,7 @@ const double kOne = 1.0, kMinusOne = -1.0, kZero = 0.0;
 template <typename T, typename Norm>
 void scaleToNorm(int m, T* x, double root, double nu, Norm norm) {
     double f = root / nu;
-    if (!std::isfinite(f)) {
+    if (!std::isfinite(f) && std::isfinite(nu)) {
         for (Index i = 0; i < m; ++i) x[i] *= 0x1p600;
         const int one = 1;
         f = root / norm(&m, x, &one);

@@ -104,7 +104,7 @@ int factorBlock(const Recursion& r, int n, const cplx* A, cplx* B, cplx* U, cplx
         const double u = U_TL[j + j * r.ldu].real();
         cplx* c = C + j * m;
         const cplx* bj = B_L + j * r.ldb;
-        if (std::isfinite(1.0 / u)) {
+        if (std::isfinite(1.0 / u) || !std::isfinite(u)) {
             for (Index i = 0; i < m; ++i) c[i] = bj[i] / u;
         } else {
             // u deep in the subnormal range has lost its relative precision: the column scaled
