@@ -87,6 +87,17 @@ inline void copyBlock(int r, int c, const cplx* src, std::ptrdiff_t lds, cplx* d
 // middle as that allows, so that blocks stay aligned.
 inline int splitPoint(int k) { return k >= 16 ? ((k + 8) / 16) * 8 : k / 2; }
 
+// The order (1 or 2) of the diagonal block of the quasi-triangular T (order n, ld ldt) that
+// starts at j: the real Schur solvers' block walk.
+inline int blockOrder(int n, const double* T, std::ptrdiff_t ldt, int j) {
+    return j + 1 < n && T[(j + 1) + j * ldt] != 0.0 ? 2 : 1;
+}
+
+// K*x = f for K of order d <= 4 (ld 4, destroyed), x holding f on entry, by Gaussian
+// elimination with complete pivoting; a pivot below smin = max(u*max|K|, DBL_MIN) is replaced
+// by smin, as LAPACK's small Sylvester solver does. The real Lyapunov solvers' base systems.
+void solveSmall(int d, double* K, double* x);
+
 // lyapunovFactorContinuousRecursive with the crossover as an argument (>= 1).
 std::size_t lyapunovContinuousRecursiveWorkSize(int n, int m, int crossover);
 void lyapunovFactorContinuousRecursive(int n, int m, const cplx* A, int lda, cplx* B, int ldb,

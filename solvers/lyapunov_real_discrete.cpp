@@ -27,12 +27,6 @@ namespace {
 
 using Index = std::ptrdiff_t;
 
-constexpr double kEps = 1.1102230246251565e-16;  // 2^-53
-
-inline int blockOrder(int n, const double* T, Index ldt, int j) {
-    return j + 1 < n && T[(j + 1) + j * ldt] != 0.0 ? 2 : 1;
-}
-
 // y := x/nu*root, nu = ||x|| > 0 (y may be x): the column at norm root. When root/nu overflows,
 // nu is deep in the subnormal range and has lost its relative precision: x is then scaled by
 // 2^600 (exactly) and taken to norm root from its norm there.
@@ -46,44 +40,6 @@ void toNorm(int m, const T* x, T* y, double root, double nu, Norm norm) {
     const int one = 1;
     const double big = norm(&m, y, &one);
     for (Index i = 0; i < m; ++i) y[i] = y[i] / big * root;
-}
-
-// K*x = f for K of order d <= 4 (ld 4, destroyed), by Gaussian elimination with complete
-// pivoting; a pivot below smin is replaced by smin.
-void solveSmall(int d, double* K, double* x) {
-    int perm[4] = {0, 1, 2, 3};
-    double big = 0.0;
-    for (int j = 0; j < d; ++j)
-        for (int i = 0; i < d; ++i) big = std::max(big, std::abs(K[i + 4 * j]));
-    const double smin = std::max(kEps * big, std::numeric_limits<double>::min());
-    for (int c = 0; c < d; ++c) {
-        int pr = c, pc = c;
-        double p = -1.0;
-        for (int j = c; j < d; ++j)
-            for (int i = c; i < d; ++i)
-                if (std::abs(K[i + 4 * j]) > p) p = std::abs(K[i + 4 * j]), pr = i, pc = j;
-        if (pr != c) {
-            for (int j = 0; j < d; ++j) std::swap(K[c + 4 * j], K[pr + 4 * j]);
-            std::swap(x[c], x[pr]);
-        }
-        if (pc != c) {
-            for (int i = 0; i < d; ++i) std::swap(K[i + 4 * c], K[i + 4 * pc]);
-            std::swap(perm[c], perm[pc]);
-        }
-        if (std::abs(K[c + 4 * c]) < smin) K[c + 4 * c] = smin;
-        for (int i = c + 1; i < d; ++i) {
-            const double l = K[i + 4 * c] / K[c + 4 * c];
-            for (int j = c + 1; j < d; ++j) K[i + 4 * j] -= l * K[c + 4 * j];
-            x[i] -= l * x[c];
-        }
-    }
-    double y[4];
-    for (int c = d - 1; c >= 0; --c) {
-        double s = x[c];
-        for (int j = c + 1; j < d; ++j) s -= K[c + 4 * j] * y[j];
-        y[c] = s / K[c + 4 * c];
-    }
-    for (int c = 0; c < d; ++c) x[perm[c]] = y[c];
 }
 
 // Where a step's pieces start (doubles): the stacked [B_2; P] ((m + 2) x n), g ((m + 2) x 2),

@@ -26,49 +26,6 @@ constexpr double kEps = 1.1102230246251565e-16;  // 2^-53
 // M^T*Y + Y*S = F with M (k x k) and S (l x l) upper quasi-triangular: 2 x 2 diagonal blocks
 // of any form (M's come from the Hammarling steps, not in standard form).
 
-// The order of the diagonal block of the quasi-triangular T (ld ldt) that starts at j.
-inline int blockOrder(int n, const double* T, Index ldt, int j) {
-    return j + 1 < n && T[(j + 1) + j * ldt] != 0.0 ? 2 : 1;
-}
-
-// K*x = f for K of order d <= 4 (ld 4, destroyed), by Gaussian elimination with complete
-// pivoting; a pivot below smin is replaced by smin, as LAPACK's small Sylvester solver does.
-void solveSmall(int d, double* K, double* x) {
-    int perm[4] = {0, 1, 2, 3};  // column order
-    double big = 0.0;
-    for (int j = 0; j < d; ++j)
-        for (int i = 0; i < d; ++i) big = std::max(big, std::abs(K[i + 4 * j]));
-    const double smin = std::max(kEps * big, std::numeric_limits<double>::min());
-    for (int c = 0; c < d; ++c) {
-        int pr = c, pc = c;
-        double p = -1.0;
-        for (int j = c; j < d; ++j)
-            for (int i = c; i < d; ++i)
-                if (std::abs(K[i + 4 * j]) > p) p = std::abs(K[i + 4 * j]), pr = i, pc = j;
-        if (pr != c) {
-            for (int j = 0; j < d; ++j) std::swap(K[c + 4 * j], K[pr + 4 * j]);
-            std::swap(x[c], x[pr]);
-        }
-        if (pc != c) {
-            for (int i = 0; i < d; ++i) std::swap(K[i + 4 * c], K[i + 4 * pc]);
-            std::swap(perm[c], perm[pc]);
-        }
-        if (std::abs(K[c + 4 * c]) < smin) K[c + 4 * c] = smin;
-        for (int i = c + 1; i < d; ++i) {
-            const double l = K[i + 4 * c] / K[c + 4 * c];
-            for (int j = c + 1; j < d; ++j) K[i + 4 * j] -= l * K[c + 4 * j];
-            x[i] -= l * x[c];
-        }
-    }
-    double y[4];
-    for (int c = d - 1; c >= 0; --c) {
-        double s = x[c];
-        for (int j = c + 1; j < d; ++j) s -= K[c + 4 * j] * y[j];
-        y[c] = s / K[c + 4 * c];
-    }
-    for (int c = 0; c < d; ++c) x[perm[c]] = y[c];
-}
-
 // The unblocked form: S's column blocks in order, and within each M^T's row blocks in order.
 void sylvesterBase(int k, int l, const double* M, Index ldm, const double* S, Index lds, double* F,
                    Index ldf) {
@@ -434,6 +391,43 @@ void solveTransposedQuasiSylvester(int k, int l, const double* M, std::ptrdiff_t
                                    const double* S, std::ptrdiff_t lds, double* F,
                                    std::ptrdiff_t ldf, int crossover) {
     sylvester(k, l, M, ldm, S, lds, F, ldf, crossover);
+}
+
+// (declared in solvers/internal.hpp)
+void solveSmall(int d, double* K, double* x) {
+    int perm[4] = {0, 1, 2, 3};  // column order
+    double big = 0.0;
+    for (int j = 0; j < d; ++j)
+        for (int i = 0; i < d; ++i) big = std::max(big, std::abs(K[i + 4 * j]));
+    const double smin = std::max(kEps * big, std::numeric_limits<double>::min());
+    for (int c = 0; c < d; ++c) {
+        int pr = c, pc = c;
+        double p = -1.0;
+        for (int j = c; j < d; ++j)
+            for (int i = c; i < d; ++i)
+                if (std::abs(K[i + 4 * j]) > p) p = std::abs(K[i + 4 * j]), pr = i, pc = j;
+        if (pr != c) {
+            for (int j = 0; j < d; ++j) std::swap(K[c + 4 * j], K[pr + 4 * j]);
+            std::swap(x[c], x[pr]);
+        }
+        if (pc != c) {
+            for (int i = 0; i < d; ++i) std::swap(K[i + 4 * c], K[i + 4 * pc]);
+            std::swap(perm[c], perm[pc]);
+        }
+        if (std::abs(K[c + 4 * c]) < smin) K[c + 4 * c] = smin;
+        for (int i = c + 1; i < d; ++i) {
+            const double l = K[i + 4 * c] / K[c + 4 * c];
+            for (int j = c + 1; j < d; ++j) K[i + 4 * j] -= l * K[c + 4 * j];
+            x[i] -= l * x[c];
+        }
+    }
+    double y[4];
+    for (int c = d - 1; c >= 0; --c) {
+        double s = x[c];
+        for (int j = c + 1; j < d; ++j) s -= K[c + 4 * j] * y[j];
+        y[c] = s / K[c + 4 * c];
+    }
+    for (int c = 0; c < d; ++c) x[perm[c]] = y[c];
 }
 
 }  // namespace solvers_internal
